@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs the dependencies, builds the plain, sanitizer and fuzzing configurations
+# and runs the whole suite. Everything that may open a socket runs in a private
+# network namespace that has only loopback.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+netns="$root/../shared/tools/netns-run"
+jobs=$(nproc)
+
+scripts/deps.sh
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j"$jobs"
+"$netns" ctest --test-dir build --output-on-failure -j"$jobs"
+
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKL57_SANITIZE=ON
+cmake --build build-asan -j"$jobs"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  "$netns" ctest --test-dir build-asan --output-on-failure -j"$jobs"
+
+# A short run of every fuzz target, seeded from its corpus when there is one.
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKL57_FUZZ=ON
+cmake --build build-fuzz -j"$jobs"
+for f in build-fuzz/fuzz/fuzz_*; do
+  [ -x "$f" ] || continue
+  name=$(basename "$f"); name=${name#fuzz_}
+  corpus=()
+  [ -d "fuzz/corpus/$name" ] && corpus=("fuzz/corpus/$name")
+  echo "fuzzing $name"
+  "$f" -max_total_time="${KL57_FUZZ_SECONDS:-15}" -seed=1 "${corpus[@]}" >/dev/null 2>build-fuzz/"$name".log \
+    || { tail -40 build-fuzz/"$name".log; exit 1; }
+done
+echo "all tests passed"
