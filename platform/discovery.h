@@ -1,0 +1,53 @@
+// Finding mixers on the local networks: a discovery request to the /24 broadcast
+// address of every adapter, and the answers of mixers of our model. The device
+// list keeps what was found and which entry the user picked.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr int DISCOVERY_MAX = 256;   // later answers are ignored
+constexpr int DEVICE_NAME_MAX = 31;
+
+struct found_device {
+    uint32_t addr;                    // IPv4, network order
+    char name[DEVICE_NAME_MAX + 1];
+};
+
+// Who we look for: the device code and variant an answer must carry, and the
+// model text given to devices that report the name "unnamed".
+struct discovery_identity {
+    uint16_t device_code;
+    uint8_t device_variant;
+    const char *model;
+};
+
+// Checks one received datagram as a discovery answer; on success copies the
+// device name (cut to 31 bytes; the model text for "unnamed") into name_out.
+bool discovery_answer(const uint8_t *bytes, size_t length, const discovery_identity &who,
+                      char name_out[DEVICE_NAME_MAX + 1]);
+
+// The broadcast addresses (network order) a discovery sends to, at most `max`:
+// the first IPv4 address of each adapter that is up, whose name does not contain
+// "VMware" and that passes the interface limit, with its last number set to 255.
+// The limit is the comma- or space-separated list of interface names in the
+// environment variable KL57_DISCOVER_IFACES, else in the setting DISCOVER_IFACES
+// of section "app" of ./nativecfg.ini; empty means every adapter.
+int discovery_targets(uint32_t *out, int max);
+
+// Runs one discovery (blocks at least 400 ms) and fills the device list; returns
+// the number of devices found.
+int discover(const discovery_identity &who);
+
+// The device list.
+extern found_device device_list[DISCOVERY_MAX];
+extern int device_count;
+// Index of the checked entry, -1 for none. Checking one unchecks the others.
+extern int device_selected;
+void device_list_check(int index);
+// CONNECT: with an entry checked, makes it the UDP target, starts the full read
+// through the connect hook and returns true (the list closes); else false.
+bool device_list_connect();
+// Called by CONNECT after the target is set (the store's full sync); settable so
+// that the list works before and without the store.
+extern void (*device_list_on_connect)();
