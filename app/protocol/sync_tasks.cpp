@@ -1,0 +1,302 @@
+#include "app/protocol/sync_tasks.h"
+
+#include "app/protocol/frame.h"
+#include "app/protocol/link_hooks.h"
+#include "app/protocol/param_meta.h"
+#include "app/protocol/param_store.h"
+#include "app/protocol/store_hooks.h"
+#include "app/protocol/store_names.h"
+#include "app/protocol/sync_queues.h"
+#include "app/protocol/text_msg.h"
+
+constexpr param_id ID_LOCK_MODE = 5140;
+// Passes between the last unacknowledged send of a write and its readback: the
+// same interval after which a retry would have gone out.
+constexpr int READBACK_WAIT = SYNC_RESTART + 1;
+
+static bool prev_read_active;
+static bool prev_send_active;
+static uint32_t last_periodic;
+static bool periodic_started;
+
+bool read_active()
+{
+    return read_pending.active;
+}
+
+bool send_active()
+{
+    return send_pending.active;
+}
+
+static void send_frame(uint8_t code, const uint8_t *payload, int length)
+{
+    uint8_t frame[FRAME_BUFFER_SIZE + 8];
+    int n = frame_build(frame, sizeof frame, code, payload, length);
+    if (n > 0)
+        link_hook_send(frame, n);
+}
+
+static void put16(uint8_t *p, unsigned v)
+{
+    p[0] = static_cast<uint8_t>(v >> 8);
+    p[1] = static_cast<uint8_t>(v);
+}
+
+void sync_read_task()
+{
+    if (!read_pending.active)
+        return;
+    uint8_t payload[2 * SYNC_BATCH];
+    int n = 0;
+    sync_state &lock = read_pending.state[ID_PANEL_LOCK];
+    if (sync_attempts(lock) > 0) {
+        sync_pass_result r = sync_pass(&lock);
+        if (r == PASS_DUE_LAST)
+            queue_remove(&read_pending, ID_PANEL_LOCK);
+        if (r == PASS_DUE || r == PASS_DUE_LAST)
+            put16(payload + 2 * n++, ID_PANEL_LOCK);
+    }
+    queue_due due[SYNC_BATCH];
+    bool seen = false;
+    int count = queue_scan(&read_pending, due, SYNC_BATCH - n, SYNC_BATCH, &seen);
+    for (int i = 0; i < count; i++)
+        if (due[i].index <= ID_LAST)
+            put16(payload + 2 * n++, due[i].index);
+    if (!seen)
+        read_pending.active = false;
+    if (n > 0)
+        send_frame(MSG_READ, payload, 2 * n);
+}
+
+// Writes that used their fourth send wait one more interval for an
+// acknowledgement; without one the parameter is read back so the mirror (and the
+// pages) return to the mixer's value.
+static void readback_step()
+{
+    if (!readback_pending.active)
+        return;
+    bool any = false;
+    for (int w = 0; w < SEND_WORDS; w++) {
+        uint32_t word = readback_pending.bits[w];
+        while (word) {
+            int id = w * 32 + __builtin_ctz(word);
+            word &= word - 1;
+            any = true;
+            sync_state &s = readback_pending.state[id];
+            if (s > 0)
+                s--;
+            if (s == 0) {
+                queue_remove(&readback_pending, id);
+                readback_request_read(static_cast<param_id>(id));
+            }
+        }
+    }
+    if (!any)
+        readback_pending.active = false;
+}
+
+static void readback_start(param_id id)
+{
+    readback_pending.bits[id >> 5] |= 1u << (id & 31);
+    readback_pending.state[id] = READBACK_WAIT;
+    readback_pending.active = true;
+}
+
+void sync_write_task()
+{
+    readback_step();
+    if (!send_pending.active)
+        return;
+    queue_due due[SYNC_BATCH];
+    int count = queue_scan(&send_pending, due, SYNC_BATCH, SYNC_BATCH, nullptr);
+    uint8_t payload[4 * SYNC_BATCH];
+    for (int i = 0; i < count; i++) {
+        param_id id = due[i].index;
+        uint16_t value = param_get(id);
+        put16(payload + 4 * i, id);
+        put16(payload + 4 * i + 2, value);
+        if (g_store_options.print_friendly_writes) {
+            if (i == 0)
+                hook_print("##");
+            hook_print("  %s(%u) --> hex: %04X    dec: %u\n", id_name(id), id, value, value);
+        }
+        if (due[i].last && id <= ID_LAST)
+            readback_start(id);
+    }
+    if (queue_empty(&send_pending))
+        send_pending.active = false;
+    if (count > 0)
+        send_frame(MSG_WRITE, payload, 4 * count);
+}
+
+void sync_panel_task()
+{
+    if (!panel_pending.active)
+        return;
+    queue_due due[SYNC_BATCH];
+    int count = queue_scan(&panel_pending, due, SYNC_BATCH, SYNC_BATCH, nullptr);
+    uint8_t payload[4 * SYNC_BATCH];
+    for (int i = 0; i < count; i++) {
+        int p = due[i].index;
+        put16(payload + 4 * i, 104 + p);
+        put16(payload + 4 * i + 2, p < PANEL_VALUE_COUNT ? panel_values[p] : 0);
+    }
+    if (queue_empty(&panel_pending))
+        panel_pending.active = false;
+    if (count > 0)
+        send_frame(MSG_PANEL_VALUES, payload, 4 * count);
+}
+
+static void scene_request_task(scene_request *req, uint8_t code)
+{
+    if (req->scene == 0 || req->attempts == 0)
+        return;
+    if (req->countdown) {
+        req->countdown--;
+        return;
+    }
+    req->countdown = SCENE_REQ_INTERVAL;
+    bool last = req->attempts == 1;
+    req->attempts--;
+    uint8_t payload[1] = {req->scene};
+    if (last)
+        *req = {};
+    send_frame(code, payload, 1);
+}
+
+void sync_scene_call_task()
+{
+    scene_request_task(&scene_call_req, MSG_SCENE_CALL);
+}
+
+void sync_scene_save_task()
+{
+    scene_request_task(&scene_save_req, MSG_SCENE_SAVE);
+}
+
+void scene_call_start(int n)
+{
+    if (n < 1 || n > 16)
+        return;
+    status_table[STATUS_CALL_DONE] = 0;
+    scene_call_req = {static_cast<uint8_t>(n), SCENE_REQ_ATTEMPTS, 0};
+}
+
+void scene_save_start(int n)
+{
+    if (n < 1 || n > 16 || scene_save_pending())
+        return;
+    status_table[STATUS_SAVE_DONE] = 0;
+    scene_save_req = {static_cast<uint8_t>(n), SCENE_REQ_ATTEMPTS, 0};
+}
+
+// One due item of a name queue per pass; `send` builds its frame.
+static void name_task(bit_queue *q, void (*send)(int index))
+{
+    if (!q->active)
+        return;
+    queue_due due[1];
+    int count = queue_scan(q, due, 1, q->size, nullptr);
+    if (queue_empty(q))
+        q->active = false;
+    if (count > 0)
+        send(due[0].index);
+}
+
+static void send_name_frame(uint8_t code, int number, const char *name)
+{
+    uint8_t payload[1 + NAME_SLOT];
+    payload[0] = static_cast<uint8_t>(number);
+    int n = 0;
+    while (name && n < NAME_SLOT - 1 && name[n]) {
+        payload[1 + n] = static_cast<uint8_t>(name[n]);
+        n++;
+    }
+    send_frame(code, payload, 1 + n);
+}
+
+static void send_scene_name_request(int i)
+{
+    uint8_t payload[1] = {static_cast<uint8_t>(i + 1)};
+    send_frame(MSG_SCENE_NAME, payload, 1);
+}
+
+static void send_scene_rename(int i)
+{
+    send_name_frame(MSG_SCENE_RENAME, i + 1, scene_name(i + 1));
+}
+
+static void send_chan_name_request(int i)
+{
+    uint8_t payload[1] = {static_cast<uint8_t>(i)};
+    send_frame(MSG_CHAN_NAME, payload, 1);
+}
+
+static void send_chan_rename(int i)
+{
+    send_name_frame(MSG_CHAN_RENAME, i, chan_name(static_cast<strip_no>(i)));
+}
+
+void sync_scene_name_task() { name_task(&scene_name_req, send_scene_name_request); }
+void sync_scene_rename_task() { name_task(&scene_rename_q, send_scene_rename); }
+void sync_chan_name_task() { name_task(&chan_name_req, send_chan_name_request); }
+void sync_chan_rename_task() { name_task(&chan_rename_q, send_chan_rename); }
+
+void sync_periodic_tasks()
+{
+    sync_write_task();
+    sync_panel_task();
+    sync_scene_call_task();
+    sync_scene_save_task();
+    sync_scene_name_task();
+    sync_scene_rename_task();
+    sync_chan_name_task();
+    sync_chan_rename_task();
+}
+
+void sync_read_finished()
+{
+    if (status_table[STATUS_READ_COMPLETE] != 1 || read_finished_latch)
+        return;
+    read_finished_latch = true;
+    hook_print("read finished!\n");
+    if (g_store_hooks.led_refresh_all)
+        g_store_hooks.led_refresh_all();
+    if (g_store_hooks.panel_refresh_faders)
+        g_store_hooks.panel_refresh_faders();
+    text_query_read_finished();
+    chan_names_request_all();
+    uint16_t m = param_get(ID_LOCK_MODE);
+    if (g_store_hooks.lock_mode_apply)
+        g_store_hooks.lock_mode_apply(m == 1 || m == 2 ? m : 0);
+}
+
+void sync_edge_checks()
+{
+    bool reading = read_pending.active;
+    if (prev_read_active && !reading)
+        sync_read_finished();
+    prev_read_active = reading;
+    bool sending = send_pending.active;
+    if (prev_send_active && !sending && g_store_hooks.copy_busy_clear)
+        g_store_hooks.copy_busy_clear();
+    prev_send_active = sending;
+}
+
+void sync_timers(uint32_t now)
+{
+    chan_names_deliver_due(now);
+}
+
+void sync_loop_pass(uint32_t now)
+{
+    sync_edge_checks();
+    sync_read_task();
+    if (!periodic_started || now - last_periodic >= SYNC_PERIOD_MS) {
+        periodic_started = true;
+        last_periodic = now;
+        sync_periodic_tasks();
+    }
+    sync_timers(now);
+}
