@@ -1,0 +1,45 @@
+// kl57-sim: the simulated datacenter as a program of its own.
+#include <csignal>
+#include <cstdio>
+
+#include "sim/sim.h"
+
+static sim_state *running_sim = nullptr;
+
+static void on_signal(int) { sim_stop(running_sim); }
+
+int main(int argc, char **argv)
+{
+    sim_options opts;
+    bool help = false;
+    if (!sim_parse_args(argc, argv, &opts, &help))
+        return 2;
+    if (help) {
+        sim_usage(argv[0]);
+        return 0;
+    }
+    auto *sim = new sim_state;
+    if (!sim_open(sim, opts)) {
+        fprintf(stderr, "kl57-sim: cannot bind UDP port %u or TCP port %u\n", opts.udp_port,
+                opts.tcp_port);
+        delete sim;
+        return 1;
+    }
+    running_sim = sim;
+    signal(SIGINT, on_signal);
+    signal(SIGTERM, on_signal);
+    printf("kl57-sim: UDP port %u", opts.udp_port);
+    if (opts.tcp)
+        printf(", TCP 127.0.0.1:%u", opts.tcp_port);
+    printf(", device \"%s\"\n", opts.name.c_str());
+    fflush(stdout);
+    sim_run(sim);
+    const sim_stats &s = sim->stats;
+    printf("kl57-sim: %u frames in, %u out, %u writes, %u reports; faults: lost %u/%u, "
+           "duplicated %u/%u, corrupted %u/%u (in/out)\n",
+           s.frames_in, s.frames_out, s.writes_in, s.reports_out, s.lost_in, s.lost_out,
+           s.dup_in, s.dup_out, s.corrupt_in, s.corrupt_out);
+    sim_close(sim);
+    delete sim;
+    return 0;
+}

@@ -1,0 +1,350 @@
+// The datacenter's side of the message catalogue: parameter words, names, scenes,
+// scene transfers and the panel acknowledgement.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "app/protocol/frame.h"
+#include "app/protocol/param_meta.h"
+#include "app/protocol/preset.h"
+#include "sim/sim.h"
+
+namespace {
+
+uint16_t get16(const uint8_t *p) { return (uint16_t)(p[0] << 8 | p[1]); }
+
+void put16(uint8_t *p, uint16_t v)
+{
+    p[0] = (uint8_t)(v >> 8);
+    p[1] = (uint8_t)v;
+}
+
+void reply(sim_state *sim, int client, uint8_t code, const uint8_t *payload, int length)
+{
+    uint8_t frame[FRAME_BUFFER_SIZE + 8];
+    int n = frame_build(frame, sizeof frame, code, payload, length);
+    if (n > 0)
+        sim_send(sim, client, frame, n);
+}
+
+// Name bytes of a frame: `count` bytes from `p`, cut to 31, kept terminated.
+void take_name(char *slot, const uint8_t *p, int count)
+{
+    if (count < 0)
+        count = 0;
+    if (count > SIM_NAME_LEN - 1)
+        count = SIM_NAME_LEN - 1;
+    memcpy(slot, p, (size_t)count);
+    slot[count] = 0;
+}
+
+// Reply with a prefix of `head_len` bytes followed by a name without terminator.
+void reply_name(sim_state *sim, int client, uint8_t code, const uint8_t *head, int head_len,
+                const char *name)
+{
+    uint8_t payload[8 + SIM_NAME_LEN];
+    memcpy(payload, head, (size_t)head_len);
+    int n = (int)strnlen(name, SIM_NAME_LEN - 1);
+    memcpy(payload + head_len, name, (size_t)n);
+    reply(sim, client, code, payload, head_len + n);
+}
+
+void send_ident(sim_state *sim, int client)
+{
+    uint8_t payload[5 + 64];
+    payload[0] = 0;
+    put16(payload + 1, sim->opt.device_code);
+    payload[3] = sim->opt.device_variant;
+    payload[4] = 0x01;
+    int n = (int)sim->devname.size();
+    if (n > 63)
+        n = 63;
+    memcpy(payload + 5, sim->devname.data(), (size_t)n);
+    reply(sim, client, MSG_IDENT, payload, 5 + n);
+}
+
+void answer_reads(sim_state *sim, int client, const uint8_t *ids, int count)
+{
+    uint8_t payload[240];
+    int pairs = 0;
+    for (int i = 0; i < count; i++) {
+        uint16_t id = get16(ids + 2 * i);
+        if (id > ID_LAST)
+            continue;
+        put16(payload + 4 * pairs, id);
+        put16(payload + 4 * pairs + 2, sim->words[id]);
+        if (++pairs == 60) {
+            reply(sim, client, MSG_READ, payload, 4 * pairs);
+            pairs = 0;
+        }
+    }
+    if (pairs)
+        reply(sim, client, MSG_READ, payload, 4 * pairs);
+}
+
+void take_writes(sim_state *sim, int client, const uint8_t *frame, int length)
+{
+    int count = (length - 5) / 4;
+    const uint8_t *p = frame + 3;
+    bool reset = false;
+    uint8_t report[240];
+    int reported = 0;
+    for (int i = 0; i < count; i++, p += 4) {
+        uint16_t id = get16(p), value = get16(p + 2);
+        if (id > ID_LAST)
+            continue;
+        sim->stats.writes_in++;
+        if (id == 55 && value == sim->opt.reset_word && count == 1) {
+            reset = true;
+            continue;
+        }
+        sim->words[id] = value;
+        memcpy(report + 4 * reported++, p, 4);
+    }
+    // The echo is the acknowledgement; the other clients learn of the change.
+    sim_send(sim, client, frame, length);
+    if (reported)
+        sim_report(sim, client, report, reported);
+    if (reset) {
+        sim_factory_reset(sim);
+        static const char result[] = "CMD=RESET\nRESULT=OK";
+        reply(sim, client, MSG_TEXT_SET, (const uint8_t *)result, (int)sizeof result - 1);
+        if (sim->opt.verbose)
+            printf("sim: factory reset\n");
+    }
+}
+
+void scene_call(sim_state *sim, int client, uint8_t n)
+{
+    if (n < 1 || n > SIM_SCENES)
+        return;
+    const sim_scene &s = sim->scenes[n - 1];
+    memcpy(sim->words, s.words, sizeof sim->words);
+    memcpy(sim->chan_names, s.chan_names, sizeof sim->chan_names);
+    sim->words[ID_CUR_SCENE] = n;
+    reply(sim, client, MSG_SCENE_CALL, &n, 1);
+    uint8_t pair[4];
+    put16(pair, ID_CUR_SCENE);
+    put16(pair + 2, n);
+    sim_report(sim, client, pair, 1);
+    if (sim->opt.verbose)
+        printf("sim: scene %d called\n", n);
+}
+
+void scene_save(sim_state *sim, int client, uint8_t n)
+{
+    if (n < 1 || n > SIM_SCENES)
+        return;
+    sim_scene &s = sim->scenes[n - 1];
+    sim->words[ID_CUR_SCENE] = n;
+    memcpy(s.words, sim->words, sizeof s.words);
+    memcpy(s.chan_names, sim->chan_names, sizeof s.chan_names);
+    s.stored = true;
+    reply(sim, client, MSG_SCENE_SAVE, &n, 1);
+}
+
+sim_scene *xfer_scene(sim_state *sim, uint8_t n)
+{
+    return n >= 1 && n <= SIM_SCENES ? &sim->scenes[n - 1] : nullptr;
+}
+
+// Scene transfers: words and names of a stored scene, read and written in pieces.
+void transfer(sim_state *sim, int client, uint8_t code, const uint8_t *pl, int n)
+{
+    if (n < 1)
+        return;
+    sim_scene *s = xfer_scene(sim, pl[0]);
+    if (!s)
+        return;
+    switch (code) {
+    case MSG_XFER_READ: {
+        if (n < 4)
+            return;
+        int count = pl[1];
+        uint16_t start = get16(pl + 2);
+        if (count > (FRAME_MAX_PAYLOAD - 4) / 2)
+            count = (FRAME_MAX_PAYLOAD - 4) / 2;
+        if (start > ID_LAST)
+            return;
+        if (start + count > PARAM_COUNT)
+            count = PARAM_COUNT - start;
+        uint8_t out[FRAME_MAX_PAYLOAD];
+        out[0] = pl[0];
+        out[1] = (uint8_t)count;
+        put16(out + 2, start);
+        for (int i = 0; i < count; i++)
+            put16(out + 4 + 2 * i, s->words[start + i]);
+        reply(sim, client, code, out, 4 + 2 * count);
+        break;
+    }
+    case MSG_XFER_WRITE: {
+        if (n < 4)
+            return;
+        int count = pl[1];
+        uint16_t start = get16(pl + 2);
+        if (4 + 2 * count > n)
+            return;
+        for (int i = 0; i < count; i++)
+            if (start + i <= ID_LAST)
+                s->words[start + i] = get16(pl + 4 + 2 * i);
+        uint8_t out[3] = {pl[0], pl[2], pl[3]};
+        reply(sim, client, code, out, 3);
+        break;
+    }
+    case MSG_XFER_FINISH:
+        s->stored = true;
+        reply(sim, client, code, pl, 1);
+        break;
+    case MSG_XFER_NAME_READ:
+        if (n >= 2 && pl[1] < SIM_CHAN_NAMES)
+            reply_name(sim, client, code, pl, 2, s->chan_names[pl[1]]);
+        break;
+    case MSG_XFER_NAME_WRITE:
+        if (n >= 2 && pl[1] < SIM_CHAN_NAMES) {
+            take_name(s->chan_names[pl[1]], pl + 2, n - 2);
+            reply(sim, client, code, pl, 2);
+        }
+        break;
+    case MSG_XFER_SCENE_NAME:
+        reply_name(sim, client, code, pl, 1, sim->scene_names[pl[0] - 1]);
+        break;
+    case MSG_XFER_SCENE_RENAME:
+        take_name(sim->scene_names[pl[0] - 1], pl + 1, n - 1);
+        reply(sim, client, code, pl, 1);
+        break;
+    default:
+        break;
+    }
+}
+
+void text(sim_state *sim, int client, uint8_t code, const uint8_t *pl, int n)
+{
+    char buf[FRAME_MAX_PAYLOAD + 1];
+    memcpy(buf, pl, (size_t)n);
+    buf[n] = 0;
+    std::string answer;
+    if (code == MSG_TEXT_QUERY)
+        sim_text_query(sim, buf, &answer);
+    else
+        sim_text_set(sim, client, buf, &answer);
+    // Longer answers travel in several frames, cut at line ends.
+    size_t pos = 0;
+    while (pos < answer.size()) {
+        size_t len = answer.size() - pos;
+        if (len > 251) {
+            size_t cut = answer.rfind('\n', pos + 250);
+            len = (cut == std::string::npos || cut < pos) ? 251 : cut + 1 - pos;
+        }
+        reply(sim, client, code, (const uint8_t *)answer.data() + pos, (int)len);
+        pos += len;
+    }
+    // The wireless list follows a query for the station network.
+    if (code == MSG_TEXT_QUERY && strstr(buf, "STA_SSID=")) {
+        static const char list[] = "\x02KL57-Stage\0Venue-Guest";
+        reply(sim, client, MSG_WIFI_LIST, (const uint8_t *)list, (int)sizeof list);
+    }
+}
+
+} // namespace
+
+void sim_factory_reset(sim_state *sim)
+{
+    fill_defaults(sim->words, PARAM_COUNT);
+    memset(sim->chan_names, 0, sizeof sim->chan_names);
+    memset(sim->scene_names, 0, sizeof sim->scene_names);
+    for (auto &s : sim->scenes) {
+        s.stored = true;
+        memcpy(s.words, sim->words, sizeof s.words);
+        memset(s.chan_names, 0, sizeof s.chan_names);
+    }
+    sim->devname = sim->opt.name;
+    sim->password = sim->opt.password;
+    sim_net_defaults(sim);
+}
+
+void sim_handle_frame(sim_state *sim, int client, const uint8_t *frame, int length)
+{
+    if (length < 5)
+        return;
+    sim->stats.frames_in++;
+    uint8_t code = frame[2];
+    const uint8_t *pl = frame + 3;
+    int n = length - 5;
+    switch (code) {
+    case MSG_IDENT:
+        send_ident(sim, client);
+        break;
+    case MSG_SCENE_CALL:
+        if (n >= 1)
+            scene_call(sim, client, pl[0]);
+        break;
+    case MSG_WRITE:
+        if (length >= 9)
+            take_writes(sim, client, frame, length);
+        break;
+    case MSG_SCENE_NAME:
+        if (n >= 1 && pl[0] >= 1 && pl[0] <= SIM_SCENES)
+            reply_name(sim, client, code, pl, 1, sim->scene_names[pl[0] - 1]);
+        break;
+    case MSG_READ:
+        answer_reads(sim, client, pl, n / 2);
+        break;
+    case MSG_SCENE_RENAME:
+        if (n >= 1 && pl[0] >= 1 && pl[0] <= SIM_SCENES) {
+            take_name(sim->scene_names[pl[0] - 1], pl + 1, n - 1);
+            reply(sim, client, code, pl, 1);
+        }
+        break;
+    case MSG_SCENE_SAVE:
+        if (n >= 1)
+            scene_save(sim, client, pl[0]);
+        break;
+    case MSG_CHANGE:   // a client's echo of our report
+        sim->stats.echoes_in++;
+        if (client >= 0 && client < SIM_MAX_CLIENTS)
+            sim->clients[client].echoes++;
+        break;
+    case MSG_CHAN_NAME:
+        if (n >= 1 && pl[0] < SIM_CHAN_NAMES)
+            reply_name(sim, client, code, pl, 1, sim->chan_names[pl[0]]);
+        break;
+    case MSG_CHAN_RENAME:
+        if (n >= 1 && pl[0] < SIM_CHAN_NAMES) {
+            take_name(sim->chan_names[pl[0]], pl + 1, n - 1);
+            reply(sim, client, code, pl, 1);
+        }
+        break;
+    case MSG_TEXT_QUERY:
+    case MSG_TEXT_SET:
+        text(sim, client, code, pl, n);
+        break;
+    case MSG_PANEL_VALUES:
+        sim_send(sim, client, frame, length);
+        break;
+    case MSG_XFER_READ:
+    case MSG_XFER_WRITE:
+    case MSG_XFER_FINISH:
+    case MSG_XFER_NAME_READ:
+    case MSG_XFER_NAME_WRITE:
+    case MSG_XFER_SCENE_NAME:
+    case MSG_XFER_SCENE_RENAME:
+        transfer(sim, client, code, pl, n);
+        break;
+    default:
+        break;
+    }
+}
+
+// Meters and spectrum move like a live signal: each byte a level in dB.
+void sim_animate(sim_state *sim, uint32_t now)
+{
+    double t = (now - sim->start_ms) / 1000.0;
+    for (int id = 0; id <= ID_LAST; id++) {
+        if (!is_spectrum_id((param_id)id))
+            continue;
+        double a = 0.5 + 0.5 * std::sin(t * 2.1 + id * 0.7);
+        double b = 0.5 + 0.5 * std::sin(t * 1.7 + id * 1.3);
+        int lo = (int)std::lround(-60 + 57 * a), hi = (int)std::lround(-60 + 57 * b);
+        sim->words[id] = (uint16_t)((uint8_t)(int8_t)hi << 8 | (uint8_t)(int8_t)lo);
+    }
+}
