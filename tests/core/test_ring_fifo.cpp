@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <numeric>
+#include <thread>
+#include <vector>
+
+#include "platform/fifo.h"
+#include "platform/ring.h"
+#include "platform/thread.h"
+
+namespace {
+
+std::vector<uint8_t> seq(int n, int from = 0)
+{
+    std::vector<uint8_t> v(static_cast<size_t>(n));
+    std::iota(v.begin(), v.end(), uint8_t(from));
+    return v;
+}
+
+std::vector<uint8_t> contents(const stream_ring *r)
+{
+    std::vector<uint8_t> v(size_t(ring_used(r)));
+    if (!v.empty())
+        ring_copy(r, v.data(), int(v.size()), 0);
+    return v;
+}
+
+} // namespace
+
+TEST(Ring, WriteLimitsWithoutOverwrite)
+{
+    stream_ring *r = ring_create(1024, false);
+    auto one = seq(1), full = seq(1024);
+    EXPECT_EQ(ring_write(r, one.data(), 0), 0);
+    EXPECT_EQ(ring_write(r, one.data(), -1), 0);
+    auto too_big = seq(1025);
+    EXPECT_EQ(ring_write(r, too_big.data(), 1025), 0);
+
+    // A chunk of the whole capacity fits only into an empty ring, and fills it.
+    EXPECT_EQ(ring_write(r, one.data(), 1), 1);
+    EXPECT_EQ(ring_write(r, full.data(), 1024), 0);
+    EXPECT_EQ(ring_used(r), 1);
+    ring_clear(r);
+    EXPECT_EQ(ring_write(r, full.data(), 1024), 1024);
+    EXPECT_EQ(r->full, 1);
+    EXPECT_EQ(ring_used(r), 1024);
+    EXPECT_EQ(contents(r), full);
+    EXPECT_EQ(ring_write(r, one.data(), 1), 0);
+    EXPECT_EQ(ring_discard(r, 1), 1);
+    EXPECT_EQ(r->full, 0);
+    EXPECT_EQ(ring_used(r), 1023);
+    ring_free(r);
+}
+
+TEST(Ring, WrapsAndOverwritesOldestBytes)
+{
+    stream_ring *r = ring_create(8, true);
+    auto a = seq(6, 0), b = seq(5, 100);
+    ring_write(r, a.data(), 6);
+    EXPECT_EQ(ring_discard(r, 4), 4);   // read position 4
+    ring_write(r, b.data(), 5);         // wraps: holds 4,5,100..104
+    EXPECT_EQ(contents(r), (std::vector<uint8_t>{4, 5, 100, 101, 102, 103, 104}));
+    auto c = seq(3, 200);
+    EXPECT_EQ(ring_write(r, c.data(), 3), 3);   // drops the two oldest bytes
+    EXPECT_EQ(contents(r), (std::vector<uint8_t>{100, 101, 102, 103, 104, 200, 201, 202}));
+    EXPECT_EQ(r->full, 1);
+
+    uint8_t x = 0;
+    EXPECT_TRUE(ring_peek(r, 7, &x));
+    EXPECT_EQ(x, 202);
+    EXPECT_FALSE(ring_peek(r, 8, &x));
+    uint8_t out[8];
+    EXPECT_EQ(ring_copy(r, out, 8, 6), 2);
+    EXPECT_EQ(out[0], 201);
+    EXPECT_EQ(ring_copy(r, out, 1, 8), 0);
+    EXPECT_EQ(ring_discard(r, 100), 8);
+    EXPECT_EQ(ring_used(r), 0);
+    EXPECT_FALSE(ring_peek(r, 0, &x));
+    ring_free(r);
+}
+
+TEST(Fifo, HoldsSizeMinusOneBytes)
+{
+    uint8_t storage[1024];
+    byte_fifo f;
+    fifo_init(&f, storage, 1024);
+    for (int i = 0; i < 1023; i++)
+        ASSERT_TRUE(fifo_push(&f, uint8_t(i)));
+    EXPECT_FALSE(fifo_push(&f, 0xEE));   // the 1024th is dropped
+    EXPECT_EQ(fifo_count(&f), 1023);
+    uint8_t b;
+    for (int i = 0; i < 1023; i++) {
+        ASSERT_TRUE(fifo_pop(&f, &b));
+        ASSERT_EQ(b, uint8_t(i));
+    }
+    EXPECT_FALSE(fifo_pop(&f, &b));
+    EXPECT_EQ(fifo_count(&f), 0);
+}
+
+namespace {
+
+struct stress {
+    byte_fifo fifo;
+    uint8_t storage[64];
+    int total;
+};
+
+void producer(void *arg)
+{
+    stress *s = static_cast<stress *>(arg);
+    for (int i = 0; i < s->total; i++)
+        while (!fifo_push(&s->fifo, uint8_t(i * 7)))
+            std::this_thread::yield();   // full: the consumer frees space
+}
+
+} // namespace
+
+// One producer thread and one consumer thread through a small FIFO: every byte
+// arrives once and in order.
+TEST(Fifo, TwoThreadStress)
+{
+    stress s;
+    s.total = 500'000;
+    fifo_init(&s.fifo, s.storage, sizeof s.storage);
+    thread_rec t;
+    ASSERT_EQ(thread_start(&t, producer, &s), 0);
+    ASSERT_NE(t.id, thread_id());
+    int got = 0;
+    bool in_order = true;
+    while (got < s.total) {
+        uint8_t b;
+        if (fifo_pop(&s.fifo, &b)) {
+            in_order = in_order && b == uint8_t(got * 7);
+            got++;
+        } else {
+            std::this_thread::yield();
+        }
+        int c = fifo_count(&s.fifo);
+        in_order = in_order && c >= 0 && c < 64;
+    }
+    thread_join(t.id);
+    EXPECT_TRUE(in_order);
+    EXPECT_EQ(fifo_count(&s.fifo), 0);
+}
+
+TEST(Thread, StartsRunsAndJoins)
+{
+    std::atomic<int> ran{0};
+    thread_rec t;
+    ASSERT_EQ(thread_start(&t, [](void *p) { static_cast<std::atomic<int> *>(p)->store(42); }, &ran), 0);
+    thread_join(t.id);
+    EXPECT_EQ(ran.load(), 42);
+    thread_join(thread_id());   // id 0 is ignored
+}
