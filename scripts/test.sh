@@ -25,8 +25,10 @@ cmake --build build-fuzz -j"$jobs"
 for f in build-fuzz/fuzz/fuzz_*; do
   [ -x "$f" ] || continue
   name=$(basename "$f"); name=${name#fuzz_}
-  corpus=()
-  [ -d "fuzz/corpus/$name" ] && corpus=("fuzz/corpus/$name")
+  # New inputs go to the first folder, a scratch one, so the seeds stay as committed.
+  mkdir -p build-fuzz/corpus/"$name"
+  corpus=(build-fuzz/corpus/"$name")
+  [ -d "fuzz/corpus/$name" ] && corpus+=("fuzz/corpus/$name")
   echo "fuzzing $name"
   "$f" -max_total_time="${KL57_FUZZ_SECONDS:-15}" -seed=1 "${corpus[@]}" >/dev/null 2>build-fuzz/"$name".log \
     || { tail -40 build-fuzz/"$name".log; exit 1; }
