@@ -94,6 +94,7 @@ int copy_out(std::string_view v, char *out, int out_size)
 {
     if (!out || out_size <= 0)
         return 0;
+    v = v.substr(0, v.find('\0'));   // callers get a C string
     size_t n = v.size() < size_t(out_size - 1) ? v.size() : size_t(out_size - 1);
     if (n)
         std::memcpy(out, v.data(), n);
