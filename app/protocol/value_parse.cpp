@@ -1,4 +1,10 @@
 // What the user typed into a value box, read back as a raw word.
+
+// g++ 12 reports a false "maybe uninitialized" inside its own <regex> when the
+// sanitizers are on; the warning is about the library, not this file.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
