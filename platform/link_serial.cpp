@@ -47,7 +47,6 @@ speed_t standard_speed(int speed)
 void reader(void *arg)
 {
     auto *s = (serial_link *)arg;
-    tcflush(s->fd, TCIOFLUSH);
     while (s->running.load(std::memory_order_acquire)) {
         pollfd p = {s->fd, POLLIN, 0};
         int r = poll(&p, 1, 100);
@@ -113,6 +112,9 @@ bool port_open(serial_link *s, const char *name, int speed)
         s->fd = -1;
         return false;
     }
+    // Purged here rather than in the reader, so that no frame sent right after
+    // opening can be thrown away by it.
+    tcflush(s->fd, TCIOFLUSH);
     s->running.store(true);
     if (thread_start(&s->thread, reader, s) != 0) {
         s->running.store(false);

@@ -28,9 +28,9 @@ int main(int argc, char **argv)
     running_sim = sim;
     signal(SIGINT, on_signal);
     signal(SIGTERM, on_signal);
-    printf("kl57-sim: UDP port %u", opts.udp_port);
+    printf("kl57-sim: UDP port %u", sim->opt.udp_port);
     if (opts.tcp)
-        printf(", TCP 127.0.0.1:%u", opts.tcp_port);
+        printf(", TCP 127.0.0.1:%u", sim->opt.tcp_port);
     printf(", device \"%s\"\n", opts.name.c_str());
     fflush(stdout);
     sim_run(sim);

@@ -238,7 +238,8 @@ void tcp_input(sim_state *sim, int client, uint32_t now)
     drain(sim, client, c.ring, true);
 }
 
-int listen_socket(int type, uint32_t addr, uint16_t port)
+// Binds (and for TCP listens); port 0 takes a free port, written back.
+int listen_socket(int type, uint32_t addr, uint16_t *port)
 {
     int fd = socket(AF_INET, type | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
@@ -247,12 +248,15 @@ int listen_socket(int type, uint32_t addr, uint16_t port)
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     sockaddr_in a{};
     a.sin_family = AF_INET;
-    a.sin_port = htons(port);
+    a.sin_port = htons(*port);
     a.sin_addr.s_addr = addr;
-    if (bind(fd, (const sockaddr *)&a, sizeof a) != 0 || (type == SOCK_STREAM && listen(fd, 8) != 0)) {
+    socklen_t len = sizeof a;
+    if (bind(fd, (const sockaddr *)&a, sizeof a) != 0 || (type == SOCK_STREAM && listen(fd, 8) != 0) ||
+        getsockname(fd, (sockaddr *)&a, &len) != 0) {
         close(fd);
         return -1;
     }
+    *port = ntohs(a.sin_port);
     return fd;
 }
 
@@ -319,13 +323,13 @@ bool sim_open(sim_state *sim, const sim_options &opts)
     sim->start_ms = sim_now();
     if (!sim->scratch)
         sim->scratch = ring_create(2048, false);
-    sim->udp_fd = listen_socket(SOCK_DGRAM, htonl(INADDR_ANY), opts.udp_port);
+    sim->udp_fd = listen_socket(SOCK_DGRAM, htonl(INADDR_ANY), &sim->opt.udp_port);
     if (sim->udp_fd < 0)
         return false;
     int on = 1;
     setsockopt(sim->udp_fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
     if (opts.tcp) {
-        sim->tcp_fd = listen_socket(SOCK_STREAM, htonl(INADDR_LOOPBACK), opts.tcp_port);
+        sim->tcp_fd = listen_socket(SOCK_STREAM, htonl(INADDR_LOOPBACK), &sim->opt.tcp_port);
         if (sim->tcp_fd < 0) {
             close(sim->udp_fd);
             sim->udp_fd = -1;
