@@ -37,9 +37,8 @@ int trace_mask_frame(const uint8_t *frame, int length, uint8_t *out);
 // For received chunks, which may cut a frame anywhere: one state per direction,
 // zero-initialised, kept across calls; masks `bytes` in place.
 struct trace_mask_state {
-    int left;           // bytes still to come in the frame being followed
-    uint8_t phase;      // 0 idle, 1 length byte next, 2 code next, 3 payload, 4 CRC
-    uint8_t code;
+    int left;           // text bytes still to come in the code-58 frame being followed
+    uint8_t prev[2];    // the two bytes before the current one (header detection)
     uint8_t key_len;    // characters of the current line's key seen so far
     uint8_t in_value;   // 1 while masking a secret value, 2 while skipping a value
     char key[8];

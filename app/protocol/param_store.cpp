@@ -9,6 +9,7 @@
 #include "app/protocol/store_hooks.h"
 #include "app/protocol/store_names.h"
 #include "app/protocol/sync_queues.h"
+#include "app/protocol/sync_tasks.h"
 #include "app/protocol/xfer.h"
 #include "app/strips.h"
 
@@ -169,6 +170,7 @@ void sync_reset()
 void param_store_init()
 {
     sync_queues_init();
+    sync_tasks_init();
     std::memset(status_table, 0, sizeof status_table);
     std::memset(panel_values, 0, sizeof panel_values);
     read_finished_latch = false;

@@ -19,6 +19,13 @@ static bool prev_send_active;
 static uint32_t last_periodic;
 static bool periodic_started;
 
+void sync_tasks_init()
+{
+    prev_read_active = prev_send_active = false;
+    periodic_started = false;
+    last_periodic = 0;
+}
+
 bool read_active()
 {
     return read_pending.active;

@@ -36,5 +36,8 @@ void sync_loop_pass(uint32_t now);
 void scene_call_start(int n);
 void scene_save_start(int n);
 
+// Forget the edge and period history (start-up).
+void sync_tasks_init();
+
 bool read_active();
 bool send_active();

@@ -405,49 +405,27 @@ static void mask_text_byte(trace_mask_state *st, uint8_t *b)
         st->key_len++;
 }
 
+// A code-58 frame is recognised by its header (0x80, L, 58) wherever it appears, not
+// by following frame lengths from the start: a stray 0x80 in garbage must not make
+// the masker skip the frame after it. A header seen inside a frame starts over, as
+// the parser does after a damaged frame.
 void trace_mask(trace_mask_state *st, uint8_t *bytes, int length)
 {
     if (!st || !bytes)
         return;
     for (int i = 0; i < length; i++) {
-        uint8_t *b = &bytes[i];
-        switch (st->phase) {
-        case 0:
-            if (*b == 0x80)
-                st->phase = 1;
-            break;
-        case 1:
-            if (*b < 3) {       // no valid frame is this short
-                st->phase = *b == 0x80 ? 1 : 0;
-                break;
-            }
-            st->left = *b - 3;
-            st->phase = 2;
-            break;
-        case 2:
-            st->code = *b;
+        uint8_t b = bytes[i];   // as received, for the header check
+        if (st->left > 0) {
+            mask_text_byte(st, &bytes[i]);
+            st->left--;
+        }
+        if (st->prev[0] == FRAME_START && st->prev[1] >= FRAME_HEADER && b == TEXT_CODE_SET) {
+            st->left = st->prev[1] - FRAME_HEADER;
             st->key_len = 0;
             st->in_value = 0;
-            if (st->left > 0) {
-                st->phase = 3;
-            } else {
-                st->phase = 4;
-                st->left = 2;
-            }
-            break;
-        case 3:
-            if (st->code == TEXT_CODE_SET)
-                mask_text_byte(st, b);
-            if (--st->left <= 0) {
-                st->phase = 4;
-                st->left = 2;
-            }
-            break;
-        default:
-            if (--st->left <= 0)
-                st->phase = 0;
-            break;
         }
+        st->prev[0] = st->prev[1];
+        st->prev[1] = b;
     }
 }
 

@@ -1,0 +1,231 @@
+// The retry rule, the write queue with its acknowledgement and readback, and the
+// read queue.
+#include "store_fixture.h"
+
+TEST(SyncPass, RetryRuleStepByStep)
+{
+    struct step { sync_state before; sync_pass_result r; sync_state after; };
+    const step cases[] = {
+        {0x20, PASS_DUE, 0x1D},        // 4 attempts, due: 3 left, countdown 5
+        {0x1D, PASS_WAITING, 0x1C},
+        {0x19, PASS_WAITING, 0x18},
+        {0x18, PASS_DUE, 0x15},
+        {0x08, PASS_DUE_LAST, 0x00},   // last attempt: leaves
+        {0xC8, PASS_DUE_LAST, 0xC0},   // bits 6..7 survive
+        {0xE0, PASS_DUE, 0xDD},
+        {0xC0, PASS_SKIPPED, 0xC0},    // no attempts
+        {0x05, PASS_SKIPPED, 0x05},
+    };
+    for (const step &c : cases) {
+        sync_state s = c.before;
+        EXPECT_EQ(sync_pass(&s), c.r) << std::hex << int(c.before);
+        EXPECT_EQ(s, c.after) << std::hex << int(c.before);
+    }
+    EXPECT_EQ(sync_queued(0xC5), 0xE0);
+    EXPECT_EQ(sync_answered(0xDD), 0xC0);
+}
+
+// Pass numbers (1-based) at which a frame of `code` carried parameter `id`.
+static std::vector<int> sends_of(const std::vector<std::vector<bytes>> &per_pass, int id)
+{
+    std::vector<int> at;
+    for (size_t p = 0; p < per_pass.size(); p++)
+        for (const bytes &f : per_pass[p])
+            for (auto [i, v] : frame_pairs(f))
+                if (i == id)
+                    at.push_back(static_cast<int>(p) + 1);
+    return at;
+}
+
+TEST_F(StoreTest, UnacknowledgedWriteIsSentFourTimesThenReadBack)
+{
+    const param_id id = id_of(CH_INPUT, 3, PC_IN_GAIN);
+    param_store[id] = 10;
+    param_set(id, 30);
+    hl.sent.clear();
+    std::vector<std::vector<bytes>> writes, reads;
+    for (int p = 0; p < 40; p++) {
+        hl.sent.clear();
+        pass();
+        writes.push_back(sent_with(MSG_WRITE));
+        reads.push_back(sent_with(MSG_READ));
+    }
+    EXPECT_EQ(sends_of(writes, id), (std::vector<int>{1, 7, 13, 19}));
+    EXPECT_FALSE(send_active());
+    // One retry interval after the fourth send the parameter is read back.
+    std::vector<int> read_at;
+    for (size_t p = 0; p < reads.size(); p++)
+        for (const bytes &f : reads[p])
+            for (int i : frame_ids(f))
+                if (i == id)
+                    read_at.push_back(static_cast<int>(p) + 1);
+    ASSERT_FALSE(read_at.empty());
+    EXPECT_EQ(read_at.front(), 26);
+    // The mixer's value comes back and the pages follow it.
+    hl.params.clear();
+    dispatch(pairs_frame(MSG_READ, {{id, 10}}));
+    EXPECT_EQ(param_get(id), 10);
+    ASSERT_EQ(hl.params.size(), 1u);
+    EXPECT_EQ(hl.params[0].value, 10);
+    hl.sent.clear();
+    pass(30);
+    EXPECT_TRUE(sent_with(MSG_READ).empty());
+}
+
+TEST_F(StoreTest, AcknowledgementNeedsTheStoredValue)
+{
+    const param_id a = id_of(CH_INPUT, 0, PC_IN_GAIN), b = id_of(CH_INPUT, 1, PC_IN_GAIN);
+    param_set(a, 5);
+    param_set(b, 6);
+    pass();
+    ASSERT_EQ(sent_with(MSG_WRITE).size(), 1u);
+    EXPECT_EQ(frame_pairs(sent_with(MSG_WRITE)[0]),
+              (std::vector<std::pair<int, int>>{{a, 5}, {b, 6}}));
+    // a is acknowledged; b's acknowledgement carries another value.
+    dispatch(pairs_frame(MSG_WRITE, {{a, 5}, {b, 7}, {6000, 1}}));
+    hl.sent.clear();
+    pass(6);
+    auto w = sent_with(MSG_WRITE);
+    ASSERT_EQ(w.size(), 1u);
+    EXPECT_EQ(frame_pairs(w[0]), (std::vector<std::pair<int, int>>{{b, 6}}));
+    dispatch(pairs_frame(MSG_WRITE, {{b, 6}}));
+    hl.sent.clear();
+    pass(40);
+    EXPECT_TRUE(sent_with(MSG_WRITE).empty());
+    EXPECT_TRUE(sent_with(MSG_READ).empty());   // nothing to read back
+    EXPECT_FALSE(send_active());
+}
+
+TEST_F(StoreTest, LateAcknowledgementOfTheFourthSendCancelsTheReadback)
+{
+    const param_id id = id_of(CH_INPUT, 2, PC_IN_GAIN);
+    param_set(id, 9);
+    pass(19);   // fourth send
+    dispatch(pairs_frame(MSG_WRITE, {{id, 9}}));
+    hl.sent.clear();
+    pass(20);
+    EXPECT_TRUE(sent_with(MSG_READ).empty());
+}
+
+TEST_F(StoreTest, NewLocalWriteSupersedesAPendingReadback)
+{
+    const param_id id = id_of(CH_INPUT, 2, PC_IN_GAIN);
+    param_set(id, 9);
+    pass(25);                   // fourth send at 19, readback read queued at 25
+    EXPECT_TRUE(read_active());
+    param_set(id, 12);          // before the readback's read went out
+    hl.sent.clear();
+    pass();
+    for (const bytes &f : sent_with(MSG_READ))
+        for (int i : frame_ids(f))
+            EXPECT_NE(i, id);
+    ASSERT_EQ(sent_with(MSG_WRITE).size(), 1u);
+    EXPECT_EQ(frame_pairs(sent_with(MSG_WRITE)[0])[0].second, 12);
+}
+
+TEST_F(StoreTest, WritesGoOutSixtyPairsPerFrame)
+{
+    for (int i = 0; i < 130; i++)
+        param_write(static_cast<param_id>(2890 + i), static_cast<uint16_t>(i));
+    pass();
+    auto w = sent_with(MSG_WRITE);
+    ASSERT_EQ(w.size(), 1u);
+    EXPECT_EQ(w[0][1], 243);    // L for 60 pairs
+    EXPECT_EQ(frame_pairs(w[0]).front().first, 2890);
+    EXPECT_EQ(frame_pairs(w[0]).back().first, 2890 + 59);
+    // The next pass counts the same 60 down; once acknowledged the next 60 go.
+    std::vector<std::pair<int, int>> ack = frame_pairs(w[0]);
+    dispatch(pairs_frame(MSG_WRITE, ack));
+    hl.sent.clear();
+    pass();
+    w = sent_with(MSG_WRITE);
+    ASSERT_EQ(w.size(), 1u);
+    EXPECT_EQ(frame_pairs(w[0]).front().first, 2950);
+}
+
+TEST_F(StoreTest, FullReadProceedsAtTheAnswerRate)
+{
+    full_reread();
+    EXPECT_TRUE(read_active());
+    sync_read_task();
+    auto r = sent_with(MSG_READ);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0][1], 123);    // 60 identifiers: the panel lock first, then 0..58
+    EXPECT_EQ(frame_ids(r[0]).front(), ID_PANEL_LOCK);
+    EXPECT_EQ(frame_ids(r[0])[1], 0);
+    EXPECT_EQ(frame_ids(r[0]).back(), 58);
+    // Unanswered: 0..58 only count down in the next pass, and 60 items end the scan.
+    hl.sent.clear();
+    sync_read_task();
+    ASSERT_EQ(sent_with(MSG_READ).size(), 1u);
+    EXPECT_EQ(frame_ids(sent_with(MSG_READ)[0]), std::vector<int>{59});
+
+    // Answer everything the datacenter is asked, as it is asked.
+    int frames = 0;
+    for (int guard = 0; guard < 2000 && read_active(); guard++) {
+        hl.sent.clear();
+        sync_read_task();
+        for (const bytes &f : sent_with(MSG_READ)) {
+            std::vector<std::pair<int, int>> answer;
+            for (int id : frame_ids(f))
+                answer.push_back({id, id == ID_LAST ? 7 : 1});
+            dispatch(pairs_frame(MSG_READ, answer));
+            frames++;
+        }
+    }
+    EXPECT_FALSE(read_active());
+    EXPECT_EQ(status_table[STATUS_READ_COMPLETE], 1);
+    EXPECT_GE(frames, 99);
+    EXPECT_LE(frames, 102);
+    EXPECT_EQ(param_get(ID_LAST), 7);
+}
+
+TEST_F(StoreTest, PanelLockReadGoesFirst)
+{
+    request_read(100);
+    request_read(ID_PANEL_LOCK);
+    sync_read_task();
+    auto r = sent_with(MSG_READ);
+    ASSERT_EQ(r.size(), 1u);
+    // Served first, then once more by the scan (countdown only).
+    EXPECT_EQ(frame_ids(r[0]), (std::vector<int>{ID_PANEL_LOCK, 100}));
+}
+
+TEST_F(StoreTest, SpectrumIdsAreLeftOutOnlyWhenHeldBack)
+{
+    struct c { bool disable, lock_dialog, call; bool expect_spectrum; };
+    const c cases[] = {
+        {false, false, false, true},
+        {true, false, false, false},
+        {false, true, false, false},
+        {false, false, true, false},
+    };
+    for (const c &k : cases) {
+        param_store_init();
+        g_store_options.disable_spectrum = k.disable;
+        hl.lock_dialog = k.lock_dialog;
+        if (k.call)
+            scene_call_start(3);
+        full_reread();
+        EXPECT_EQ(queue_has(&read_pending, 2), k.expect_spectrum);
+        EXPECT_EQ(queue_has(&read_pending, 2879), k.expect_spectrum);
+        EXPECT_TRUE(queue_has(&read_pending, 53));
+        EXPECT_TRUE(queue_has(&read_pending, 2853));
+        // The state is queued in every case.
+        EXPECT_EQ(read_pending.state[2] & 0x3F, 0x20);
+    }
+}
+
+TEST_F(StoreTest, FullRereadDropsUnsentWritesAndSyncResetEmptiesQueues)
+{
+    param_set(300, 1);
+    full_sync();
+    EXPECT_FALSE(queue_has(&send_pending, 300));
+    EXPECT_TRUE(queue_has(&scene_name_req, 15));
+    EXPECT_TRUE(queue_has(&chan_name_req, 63));
+    sync_reset();
+    EXPECT_TRUE(queue_empty(&scene_name_req));
+    EXPECT_TRUE(queue_empty(&chan_name_req));
+    EXPECT_FALSE(read_active());
+    EXPECT_FALSE(queue_has(&read_pending, 5939));
+}
