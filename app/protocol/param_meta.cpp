@@ -261,6 +261,7 @@ bool is_spectrum_id(param_id id)
 namespace {
 
 constexpr size_t ID_NAME_COUNT = 4990;
+constexpr param_id NAME_LAST_ID = 4989;
 constexpr const char *ID_NAME_LAST = "ID_M0_END";
 std::vector<std::string> g_id_names;
 
@@ -323,4 +324,19 @@ bool load_id_names(const char *path)
 const char *id_name(param_id id)
 {
     return id < g_id_names.size() ? g_id_names[id].c_str() : "ID_UNDEF";
+}
+
+void id_names_startup()
+{
+    static const char *paths[] = {"id_32ch.h", "../../app/protocol/id_32ch.h"};
+    for (const char *path : paths) {
+        FILE *f = std::fopen(path, "rb");
+        if (!f)
+            continue;
+        std::fclose(f);
+        load_id_names(path);
+        std::printf("parse id enum %s!!!!\n",
+                    std::string(id_name(NAME_LAST_ID)) == ID_NAME_LAST ? "success" : "fail");
+        return;
+    }
 }

@@ -51,3 +51,6 @@ bool is_spectrum_id(param_id id);
 // True when the header gave exactly the expected list.
 bool load_id_names(const char *path);
 const char *id_name(param_id id);
+// Start-up with friendly write traces on: the header in the working directory,
+// else in the source tree two levels up; reports whether the names were taken.
+void id_names_startup();

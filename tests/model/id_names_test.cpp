@@ -2,7 +2,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+
+#include <unistd.h>
 
 // Both headers together must compile: the enumeration may not reuse a name.
 #include "app/protocol/id_32ch.h"
@@ -73,6 +76,31 @@ TEST(IdNames, WrongListsAreDiscarded)
     EXPECT_FALSE(load_id_names("/nonexistent/id_32ch.h"));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error reading file\n");
     EXPECT_STREQ(id_name(1), "ID_UNDEF");
+}
+
+} // namespace
+
+namespace {
+
+TEST(IdNames, StartupLooksInTheWorkingDirectory)
+{
+    std::string dir = ::testing::TempDir() + "id_names_startup";
+    std::filesystem::create_directories(dir);
+    std::string header = dir + "/id_32ch.h";
+    FILE *f = std::fopen(header.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs(enum_text(4990, "ID_M0_END").c_str(), f);
+    std::fclose(f);
+
+    char old[4096];
+    ASSERT_NE(getcwd(old, sizeof old), nullptr);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    testing::internal::CaptureStdout();
+    id_names_startup();
+    std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(chdir(old), 0);
+    EXPECT_EQ(out, "parse id enum success!!!!\n");
+    EXPECT_STREQ(id_name(5), "N5");
 }
 
 } // namespace
