@@ -85,6 +85,7 @@ struct sim_state {
     std::string net[24][2];         // network settings KEY, VALUE
     sim_client clients[SIM_MAX_CLIENTS];
     sim_stats stats;
+    uint32_t write_hits[PARAM_COUNT];   // write pairs taken per parameter
     std::mt19937 rng;
     struct delayed *queue = nullptr;    // replies held by the delay fault
     struct stream_ring *scratch = nullptr;   // one UDP datagram being cut into frames

@@ -94,6 +94,7 @@ void take_writes(sim_state *sim, int client, const uint8_t *frame, int length)
         if (id > ID_LAST)
             continue;
         sim->stats.writes_in++;
+        sim->write_hits[id]++;
         if (id == 55 && value == sim->opt.reset_word && count == 1) {
             reset = true;
             continue;

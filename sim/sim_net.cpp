@@ -317,6 +317,7 @@ bool sim_open(sim_state *sim, const sim_options &opts)
     sim->opt = opts;
     sim->rng.seed(opts.seed);
     sim->stats = {};
+    memset(sim->write_hits, 0, sizeof sim->write_hits);
     for (auto &c : sim->clients)
         c = {};
     sim_factory_reset(sim);
