@@ -122,9 +122,11 @@ void readback_request_read(param_id id)
         readback_pending.state[id] = READBACK_READING;
 }
 
+// A value arrived. A readback still waiting keeps waiting: the value may predate
+// the last send, which can still land.
 void readback_answered(param_id id)
 {
-    if (id <= ID_LAST)
+    if (id <= ID_LAST && (readback_pending.state[id] & READBACK_READING))
         readback_pending.state[id] = 0;
 }
 

@@ -229,3 +229,22 @@ TEST_F(StoreTest, FullRereadDropsUnsentWritesAndSyncResetEmptiesQueues)
     EXPECT_FALSE(read_active());
     EXPECT_FALSE(queue_has(&read_pending, 5939));
 }
+
+TEST_F(StoreTest, ValueArrivingDuringTheReadbackWaitDoesNotHurryIt)
+{
+    const param_id id = id_of(CH_INPUT, 2, PC_IN_GAIN);
+    param_set(id, 9);
+    pass(20);                                     // fourth send at 19
+    dispatch(pairs_frame(MSG_READ, {{id, 0}}));   // an older read's answer
+    std::vector<int> read_at;
+    for (int p = 21; p <= 30; p++) {
+        hl.sent.clear();
+        pass();
+        for (const bytes &f : sent_with(MSG_READ))
+            for (int i : frame_ids(f))
+                if (i == id)
+                    read_at.push_back(p);
+    }
+    ASSERT_FALSE(read_at.empty());
+    EXPECT_EQ(read_at.front(), 26);
+}
