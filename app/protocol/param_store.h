@@ -63,5 +63,7 @@ bool scene_save_pending();
 extern bool read_finished_latch;
 
 // Start-up: every queue empty, status table zero, panel values zero, scene names
-// "模式%d", channel names empty, and the strip model's name source set.
+// "模式%d", channel names empty, and the strip model's name source set. Runs after
+// the language is selected; the words themselves are left alone (the defaults go
+// in with fill_defaults(param_store, PARAM_COUNT)).
 void param_store_init();
