@@ -31,11 +31,13 @@ bool area_has_point(const area& a, point p, coord radius = 0);
 bool area_inside(const area& inner, const area& outer);
 bool area_overlap(const area& a, const area& b);
 
-// Special coordinate values: percentages and "size to content" share the top bits.
+// Special coordinate values (percentages, "size to content", grid tracks) are positive numbers
+// from 2^29 up, far above any real coordinate; negative coordinates stay plain.
 constexpr coord coord_special = 1 << 29;
 constexpr coord coord_max = (1 << 29) - 1;
+constexpr bool coord_is_special(coord c) { return (c >> 29) == 1; }
 constexpr coord pct(int v) { return coord_special | (coord)((v < 0 ? (1000 - v) : v) & 0xFFFF); }
-constexpr bool coord_is_pct(coord c) { return (c & coord_special) && (c & ~coord_special) <= 2000; }
+constexpr bool coord_is_pct(coord c) { return coord_is_special(c) && (c & ~coord_special) <= 2000; }
 constexpr int coord_pct_value(coord c) { return ((c & ~coord_special) > 1000) ? 1000 - (c & ~coord_special) : (c & ~coord_special); }
 constexpr coord size_content = coord_special | 3000;
 // A radius this large draws a circle (or a pill for non-square areas).

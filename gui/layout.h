@@ -18,7 +18,7 @@ void flex_align_set(obj* o, flex_align main_place, flex_align cross_place, flex_
 constexpr coord grid_end = coord_special | 4000;
 constexpr coord grid_content = coord_special | 3999;
 constexpr coord grid_fr(int n) { return coord_special | (3000 + n); }
-constexpr bool grid_is_fr(coord c) { return (c & coord_special) && (c & ~coord_special) > 3000 && (c & ~coord_special) < 3999; }
+constexpr bool grid_is_fr(coord c) { return coord_is_special(c) && (c & ~coord_special) > 3000 && (c & ~coord_special) < 3999; }
 constexpr int grid_fr_value(coord c) { return (c & ~coord_special) - 3000; }
 // The arrays must stay alive while the object uses them.
 void grid_set(obj* o, const coord* columns, const coord* rows);
