@@ -10,7 +10,7 @@ pkgs=(
   dosfstools mtools
   xvfb xauth xdotool x11-utils
   python3 python3-fonttools python3-pil
-  fonts-noto-cjk fonts-font-awesome fonts-material-design-icons-iconfont fonts-materialdesignicons-webfont
+  fonts-dejavu-core fonts-noto-cjk fonts-font-awesome fonts-material-design-icons-iconfont fonts-materialdesignicons-webfont
   iproute2 util-linux
 )
 missing=()
