@@ -1,0 +1,103 @@
+// Time from CONNECT to the read-finished step: the whole mirror (5941 words) read
+// over loopback UDP from the simulated datacenter. Run inside netns-run.
+#include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <semaphore>
+#include <thread>
+
+#include "app/protocol/frame.h"
+#include "app/protocol/msg_dispatch.h"
+#include "app/protocol/param_store.h"
+#include "app/protocol/preset.h"
+#include "app/protocol/store_hooks.h"
+#include "app/protocol/sync_tasks.h"
+#include "platform/link.h"
+#include "platform/ring.h"
+#include "sim/sim.h"
+
+namespace {
+
+std::counting_semaphore<65536> wakeup(0);
+void wake() { wakeup.release(); }
+
+// One pass of the program's loop without the toolkit: wait, receive, parse and
+// dispatch, then the store's tasks.
+void loop_pass(stream_ring *ring)
+{
+    wakeup.try_acquire_for(std::chrono::milliseconds(20));
+    if (link_receive(ring) > 0) {
+        uint8_t frame[FRAME_BUFFER_SIZE];
+        for (bool peek = false;; peek = true) {
+            int n;
+            while ((n = frame_parse(ring, frame, sizeof frame, peek)) > 0)
+                store_dispatch(frame, n);
+            if (peek || ring_used(ring) == 0)
+                break;
+        }
+    }
+    sync_loop_pass(link_tick());
+}
+
+void connect_to_read_finished(benchmark::State &state)
+{
+    auto *sim = new sim_state;
+    sim_options opts;
+    opts.udp_port = 0;
+    opts.tcp = false;
+    if (!sim_open(sim, opts)) {
+        state.SkipWithError("the simulator cannot bind a port");
+        delete sim;
+        return;
+    }
+    std::thread server([sim] { sim_run(sim); });
+    stream_ring *ring = ring_create(1024, false);
+    g_store_hooks = {};
+    g_store_hooks.now_ms = link_tick;
+    g_store_hooks.wakeup = wake;
+    link_set_wakeup(wake);
+    link_udp_port = sim->opt.udp_port;
+    link_type = LINK_UDP;
+    link_open();
+
+    int passes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        param_store_init();
+        fill_defaults(param_store, PARAM_COUNT);
+        target_ip.store(0);
+        ring_clear(ring);
+        state.ResumeTiming();
+
+        // CONNECT: the target, then the full read.
+        target_ip.store(htonl(INADDR_LOOPBACK));
+        full_sync();
+        uint32_t start = link_tick();
+        passes = 0;
+        while (!read_finished_latch && link_tick() - start < 10000) {
+            loop_pass(ring);
+            passes++;
+        }
+        if (!read_finished_latch)
+            state.SkipWithError("the full read did not finish");
+    }
+    state.counters["passes"] = passes;
+
+    link_close();
+    ring_free(ring);
+    sim_stop(sim);
+    server.join();
+    sim_close(sim);
+    delete sim;
+}
+
+} // namespace
+
+BENCHMARK(connect_to_read_finished)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+
+BENCHMARK_MAIN();
