@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/app_state.h"
 #include "app/protocol/preset.h"
 #include "platform/link.h"
 
@@ -31,6 +32,12 @@ int set_trace_tx(uint32_t v)
 int set_trace_rx(uint32_t v)
 {
     trace_rx = v != 0;
+    return CMD_GO_ON;
+}
+
+int set_log_level(uint32_t v)
+{
+    log_level = int(v);
     return CMD_GO_ON;
 }
 
@@ -64,7 +71,7 @@ cmd_option cmd_options[] = {
     {"-wdc", 1, false, wait_datacenter},
     {"-ps", 2, true, set_trace_tx},
     {"-pr", 2, true, set_trace_rx},
-    {"-log6951", 2, true, nullptr},   // the media scanner's log level
+    {"-log6951", 2, true, set_log_level},
 };
 const int cmd_option_count = sizeof cmd_options / sizeof cmd_options[0];
 

@@ -1,0 +1,54 @@
+#include "app/main_loop.h"
+
+#include "app/app_state.h"
+#include "app/pending.h"
+#include "app/protocol/frame.h"
+#include "app/protocol/msg_dispatch.h"
+#include "app/protocol/sync_tasks.h"
+#include "gui/timer.h"
+#include "platform/link.h"
+#include "platform/ring.h"
+
+stream_ring *rx_ring = nullptr;
+
+bool main_loop_init()
+{
+    if (!rx_ring)
+        rx_ring = ring_create(STREAM_RING_SIZE, false);
+    sync_tasks_init();
+    return rx_ring != nullptr;
+}
+
+int main_loop_parse(stream_ring *ring)
+{
+    uint8_t frame[FRAME_BUFFER_SIZE];
+    int frames = 0;
+    bool peek = false;
+    for (;;) {
+        int length;
+        while ((length = frame_parse(ring, frame, sizeof frame, peek)) > 0) {
+            store_dispatch(frame, length);
+            frames++;
+        }
+        // A stalled head (a damaged frame) may hide complete frames behind it:
+        // one look past it in peek mode.
+        if (peek || ring_used(ring) == 0)
+            break;
+        peek = true;
+    }
+    return frames;
+}
+
+void main_loop_pass()
+{
+    main_wakeup_wait(MAIN_WAIT_MS);
+    gui::process();
+    if (!app_ready)
+        return;
+    uint32_t now = tick_ms();
+    if (link_receive(rx_ring) > 0)
+        main_loop_parse(rx_ring);
+    // Edge checks, read task every pass, periodic tasks every 20 ms.
+    sync_loop_pass(now);
+    media_step();
+}

@@ -1,0 +1,3 @@
+#include "app/start_dialog.h"
+
+int start_dialog_run() { return -1; }

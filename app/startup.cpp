@@ -1,0 +1,189 @@
+#include "app/startup.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/app_state.h"
+#include "app/cmdline.h"
+#include "app/diag.h"
+#include "app/factory.h"
+#include "app/lang.h"
+#include "app/main_loop.h"
+#include "app/page.h"
+#include "app/pages/placeholders.h"
+#include "app/pending.h"
+#include "app/protocol/param_meta.h"
+#include "app/protocol/param_store.h"
+#include "app/protocol/preset.h"
+#include "app/protocol/store_hooks.h"
+#include "app/start_dialog.h"
+#include "app/store_wiring.h"
+#include "app/strips.h"
+#include "app/supervise.h"
+#include "app/ui_common.h"
+#include "gui/display.h"
+#include "gui/event.h"
+#include "gui/group.h"
+#include "gui/indev.h"
+#include "gui/obj.h"
+#include "gui/style.h"
+#include "gui/timer.h"
+#include "platform/discovery.h"
+#include "platform/ini.h"
+#include "platform/link.h"
+#include "platform/resdisk.h"
+#include "platform/window.h"
+
+// Build texts of the device this program is made for.
+#ifndef KL57_DEVICE_CODE
+#define KL57_DEVICE_CODE "0xE002"
+#endif
+#ifndef KL57_DEVICE_VARIANT
+#define KL57_DEVICE_VARIANT "0x3A"
+#endif
+
+namespace {
+
+bool debug_switch_on()
+{
+    char value[13];
+    ini_get(native_cfg_path, "app", "DEBUG", "", value, sizeof value);
+    return std::strcmp(value, "yes") == 0;
+}
+
+// CONNECT of the device list, and -connect on the command line.
+void start_full_sync() { full_sync(); }
+
+void wheel_key(gui::event *e)
+{
+    uint32_t key = gui::event_key(e);
+    if (key == gui::key_left)
+        panel_encoder(2, 1);
+    else if (key == gui::key_right)
+        panel_encoder(2, uint16_t(-1));
+}
+
+} // namespace
+
+void wheel_attach()
+{
+    gui::indev *enc = window_encoder();
+    if (!enc)
+        return;
+    gui::obj *o = gui::obj_create(gui::screen_active());
+    gui::set_size(o, 1, 1);
+    gui::obj_set_flag(o, gui::flag_hidden, true);
+    gui::obj_set_flag(o, gui::flag_clickable, false);
+    gui::obj_listen(o, wheel_key, gui::ev_key, nullptr);
+    gui::group *g = gui::group_create();
+    gui::group_add(g, o);
+    gui::indev_set_group(enc, g);
+    gui::group_focus(o);
+    gui::group_set_editing(g, true);
+}
+
+int app_init(int argc, char **argv)
+{
+    device_code = uint16_t(parse_number(KL57_DEVICE_CODE));
+    device_variant = uint8_t(parse_number(KL57_DEVICE_VARIANT));
+
+    if (factory_marker_set())
+        factory_mode = true;
+    if (g_store_options.print_friendly_writes)
+        id_names_startup();
+
+    lang_startup();
+
+    local_device = probe_local_datacenter();
+    print_message("local device: %s\r\n", local_device ? "true" : "false");
+
+    print_message("parsing cmdline...\n");
+    int status = cmdline_pass(2, argc, argv);
+    if (status != CMD_GO_ON)
+        return status;
+    print_message("parse cmdline finished!\n");
+
+    fonts_create();
+    gui::set_text_font(gui::screen_active(), font_get(16));
+
+    // Pages and data.
+    param_meta_init();
+    placeholders_register();
+    register_pages_finish();
+    strip_table_ensure();
+    defaults_init();
+    fill_defaults(param_store, PARAM_COUNT);
+    param_store_init();   // also clears the panel-side values
+    store_wiring_install();
+    main_loop_init();
+    media_init();
+    link_set_wakeup(request_main_wakeup);
+    device_list_on_connect = start_full_sync;
+    link_open();
+    ch_icons_load();
+    player_register_scanner();
+    busy_create();
+    page_tree_create();
+    navigate(root_view, PAGE_BRIEF, true);
+    app_ready = true;
+
+    // With the UDP link a mixer is picked from the device list, unless the
+    // command line named one.
+    if (link_type == LINK_UDP && link_connect_given())
+        full_sync();
+    else if (link_type == LINK_UDP)
+        device_list_open();
+
+    wheel_attach();
+    supervise_start();
+    return CMD_GO_ON;
+}
+
+int app_run(int argc, char **argv)
+{
+    if (shift_key_held())
+        factory_mode = true;
+    if (factory_switches(false))
+        factory_mode = true;
+
+    // Other programs on this computer read the defaults from the preset file.
+    preset_file_sync(preset_file_name);
+
+    // A peer that goes away must not end the process.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    int status = cmdline_pass(1, argc, argv);
+    if (status != CMD_GO_ON)
+        return status;
+
+    if (debug_switch_on()) {
+        debug_mode = true;
+        if (start_dialog_run() == 0)
+            return 0;
+    }
+    if (debug_mode)
+        std::setvbuf(stdout, nullptr, _IOLBF, 0);
+
+    resdisk_mount();
+    std::srand(tick_ms());
+
+    if (!window_open(model_text))
+        return -1;
+    window_set_title(model_text);
+    window_set_quit_flag(&quit_requested);
+
+    status = app_init(argc, argv);
+    if (status != CMD_GO_ON) {
+        window_close();
+        return status;
+    }
+
+    while (!quit_requested)
+        main_loop_pass();
+
+    link_close();
+    window_close();
+    return 0;
+}
