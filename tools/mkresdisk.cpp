@@ -136,8 +136,8 @@ bool load(const fs::path& dir, node& out) {
       n.dir = true;
       for (char& c : name)
         if (c >= 'a' && c <= 'z') c = char(c - 32);
-      if (!short_form(name, n.short_name) || name.find('.') != std::string::npos)
-        return fail("directory name '" + name + "' is not a short name (8 characters, no dot)");
+      if (!short_form(name, n.short_name))
+        return fail("directory name '" + name + "' is not a short name (8.3 characters)");
       n.name = name;
       if (!load(e.path(), n)) return false;
     } else if (e.is_regular_file()) {
