@@ -86,7 +86,7 @@ room room_of(const obj* o) {
         r.right = b.x2 + get_pad_right(o) - right_edge;
         r.bottom = b.y2 + get_pad_bottom(o) - bottom_edge;
     } else {
-        r.right = r.bottom = coord_min_room;
+        r.right = r.bottom = -coord_max;
     }
     // The content is at least as large as the view.
     r.right = std::max(r.right, -o->scroll_x);
@@ -286,7 +286,7 @@ void obj_set_scrollbar_mode(obj* o, scrollbar_mode m) {
 }
 scrollbar_mode obj_scrollbar_mode(const obj* o) { return o && peek(o) ? peek(o)->sb_mode : scrollbar_mode::automatic; }
 void obj_set_scroll_dir(obj* o, uint8_t dir) { if (o) info(o)->dir = dir; }
-uint8_t obj_scroll_dir(const obj* o) { return o && peek(o) ? peek(o)->dir : dir_all; }
+uint8_t obj_scroll_dir(const obj* o) { return o && peek(o) ? peek(o)->dir : (uint8_t)dir_all; }
 
 coord obj_scroll_left(obj* o) { obj_update_layout(o); return room_of(o).left; }
 coord obj_scroll_right(obj* o) { obj_update_layout(o); return room_of(o).right; }

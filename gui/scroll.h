@@ -79,10 +79,8 @@ obj* scroll_find_target(obj* pressed, point sum, uint8_t* dir);
 void scroll_drag_begin(obj* o);
 // Moves by the pointer's motion along dir (elastic ends give way slowly; others stop at the end).
 void scroll_drag_move(obj* o, point motion, uint8_t dir);
-// The pointer was released: glide on with the velocity (px per read) when the object has
-// momentum, else settle at once (elastic ends spring back).
+// The pointer was released: glide on with the velocity (1/256 px per 16 ms) when the object
+// has momentum, slowing down to a stop, else settle at once (elastic ends spring back).
 void scroll_drag_release(obj* o, point velocity, uint8_t dir);
-// One step of the glides; called on every pointer read.
-void scroll_glide_step();
 
 }  // namespace gui
