@@ -283,7 +283,7 @@ void draw_ring(draw_ctx* ctx, const rrect& out, const rrect& in, bool has_inner,
 
 // Intensity of a blurred edge at signed distance d (pixels, negative inside), blur width sw.
 float shadow_falloff(float d, float sw) {
-    float sigma = sw / 4.0f;
+    float sigma = sw / 6.0f;  // nearly nothing is left at sw / 2, where the drawn area ends
     if (sigma < 0.5f) sigma = 0.5f;
     return 0.5f * std::erfc(d / (sigma * 1.41421356f));
 }

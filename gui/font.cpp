@@ -98,7 +98,7 @@ const font* font_default() {
 
 void font_set_default(const font* f) {
     default_font = f;
-    default_tried = true;
+    default_tried = f != nullptr;  // null: look for the system font again when asked
 }
 
 // Renders (once) and returns the glyph of cp, from the fallback font when f lacks it.
