@@ -218,6 +218,12 @@ void transfer(sim_state *sim, int client, uint8_t code, const uint8_t *pl, int n
     }
 }
 
+void send_wifi_list(sim_state *sim, int client)
+{
+    static const char list[] = "\x02KL57-Stage\0Venue-Guest";
+    reply(sim, client, MSG_WIFI_LIST, (const uint8_t *)list, (int)sizeof list);
+}
+
 void text(sim_state *sim, int client, uint8_t code, const uint8_t *pl, int n)
 {
     char buf[FRAME_MAX_PAYLOAD + 1];
@@ -240,10 +246,8 @@ void text(sim_state *sim, int client, uint8_t code, const uint8_t *pl, int n)
         pos += len;
     }
     // The wireless list follows a query for the station network.
-    if (code == MSG_TEXT_QUERY && strstr(buf, "STA_SSID=")) {
-        static const char list[] = "\x02KL57-Stage\0Venue-Guest";
-        reply(sim, client, MSG_WIFI_LIST, (const uint8_t *)list, (int)sizeof list);
-    }
+    if (code == MSG_TEXT_QUERY && strstr(buf, "STA_SSID="))
+        send_wifi_list(sim, client);
 }
 
 } // namespace
@@ -314,6 +318,9 @@ void sim_handle_frame(sim_state *sim, int client, const uint8_t *frame, int leng
             take_name(sim->chan_names[pl[0]], pl + 1, n - 1);
             reply(sim, client, code, pl, 1);
         }
+        break;
+    case MSG_WIFI_LIST:
+        send_wifi_list(sim, client);
         break;
     case MSG_TEXT_QUERY:
     case MSG_TEXT_SET:

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "app/protocol/frame.h"
 #include "app/protocol/link_hooks.h"
@@ -224,6 +225,59 @@ TEST_F(SyncTest, BurstOfWritesThroughFaults)
            "lost %u/%u, duplicated %u/%u, corrupted %u/%u (in/out)\n",
            histogram[1], histogram[2], histogram[3], histogram[4], never_arrived, st.lost_in, st.lost_out,
            st.dup_in, st.dup_out, st.corrupt_in, st.corrupt_out);
+}
+
+// Text messages: device name, password, panel lock, wireless list, factory reset.
+struct text_log {
+    std::string device_name;
+    std::vector<std::string> toasts, ssids;
+    int password_ok = 0, reset_done = 0;
+} tl;
+
+TEST_F(SyncTest, TextMessagesWithTheSimulator)
+{
+    sim_options o;
+    o.password = "old-pass";
+    connect(o);
+    tl = {};
+    g_store_hooks.show_device_name = [](const char *name) { tl.device_name = name; };
+    g_store_hooks.toast = [](const char *text, uint16_t, int, bool) { tl.toasts.push_back(text); };
+    g_store_hooks.password_changed = [] { tl.password_ok++; };
+    g_store_hooks.reset_done = [] { tl.reset_done++; };
+    g_store_hooks.network_add_ssids = [](const char *names, int count) {
+        for (int i = 0; i < count; i++, names += strlen(names) + 1)
+            tl.ssids.push_back(names);
+    };
+    auto sim_text = [&](std::string sim_state::*field) {
+        std::lock_guard<std::mutex> g(sim.sim->lock);
+        return sim.sim->*field;
+    };
+
+    // A mixer still called "unnamed" is named after the model.
+    text_query_read_finished();
+    ASSERT_TRUE(ui->run_until([&] { return !tl.device_name.empty(); }, 2000));
+    EXPECT_EQ(tl.device_name, "KL57");
+    ASSERT_TRUE(ui->run_until([&] { return sim_text(&sim_state::devname) == "KL57"; }, 2000));
+
+    text_change_password("wrong", "new-pass");
+    ASSERT_TRUE(ui->run_until([&] { return tl.toasts.size() == 1; }, 2000));
+    EXPECT_EQ(tl.toasts[0], "CHANGE PASSWORD FAIL!");
+    text_change_password("old-pass", "new-pass");
+    ASSERT_TRUE(ui->run_until([&] { return tl.password_ok == 1; }, 2000));
+    EXPECT_EQ(sim_text(&sim_state::password), "new-pass");
+
+    text_set_lock("new-pass", true);
+    ASSERT_TRUE(ui->run_until([&] { return param_get(ID_PANEL_LOCK) == 1; }, 2000));
+    EXPECT_EQ(sim_word(ID_PANEL_LOCK), 1);
+
+    text_request_wifi_list();
+    ASSERT_TRUE(ui->run_until([&] { return tl.ssids.size() == 2; }, 2000));
+    EXPECT_EQ(tl.ssids[0], "KL57-Stage");
+
+    send_factory_reset();
+    ASSERT_TRUE(ui->run_until([&] { return tl.reset_done == 1; }, 2000));
+    EXPECT_EQ(sim_text(&sim_state::password), "old-pass");
+    EXPECT_EQ(sim_word(ID_PANEL_LOCK), 0);
 }
 
 // A write whose four sends are all lost is read back, so the mirror returns to
