@@ -86,6 +86,28 @@ TEST_F(LinkTest, UdpReadIsAnsweredByTheChosenMixerOnly)
     EXPECT_EQ(receive_frame(frame, 200), 0);
 }
 
+TEST_F(LinkTest, SimulatorDelayAndSilence)
+{
+    sim_thread sim;
+    sim_options o;
+    o.udp_port = 0;
+    o.tcp = false;
+    o.delay_ms = 150;
+    o.silence_start_ms = 0;
+    o.silence_ms = 300;
+    ASSERT_TRUE(sim.start(o));
+    link_udp_port = sim.udp_port();
+    target_ip.store(htonl(INADDR_LOOPBACK));
+    ASSERT_TRUE(link_open());
+    auto req = read_request(1);
+    uint8_t frame[FRAME_BUFFER_SIZE];
+    link_send(req.data(), (int)req.size());
+    EXPECT_EQ(receive_frame(frame, 350), 0) << "silent: the request is not heard";
+    link_send(req.data(), (int)req.size());
+    EXPECT_EQ(receive_frame(frame, 100), 0) << "the answer is held back";
+    EXPECT_EQ(receive_frame(frame, 500), 9);
+}
+
 TEST_F(LinkTest, DemoAndStoppedSendNothing)
 {
     for (int type : {LINK_DEMO, LINK_STOPPED}) {
