@@ -662,6 +662,7 @@ bool fat_name_equal(const char* a, const char* b) {
 
 fat_result fat_mount(const char* path) {
   if (path && path[0] >= '0' && path[0] <= '9' && path[1] == ':' && path[0] != '0') return fat_bad_drive;
+  if (g_vol.mounted) win_flush();  // a remount keeps what was written
   g_vol = volume{};
   if (disk_initialize(0) & disk_not_initialised) return fat_disk_failed;
   uint8_t s[sector_bytes];

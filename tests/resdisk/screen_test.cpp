@@ -101,7 +101,8 @@ TEST(Screen, ShowsTextSymbolsEveryImageAndTheChannelIcons) {
   ASSERT_EQ(m.mount_result, fat_ok);
   resdisk_reset_caches();
   resdisk_register_drive();
-  gui::display* d = gui::headless_new(screen_w, screen_h);
+  // Kept for the whole run: deleting a display leaves its headless backend behind.
+  static gui::display* d = gui::headless_new(screen_w, screen_h);
   ASSERT_NE(d, nullptr);
   fonts_create();
   ch_icons_load();
@@ -161,7 +162,7 @@ TEST(Screen, ShowsTextSymbolsEveryImageAndTheChannelIcons) {
   gui::obj* scr = gui::screen_active(d);
   gui::set_bg_color(scr, background);
   gui::set_bg_opa(scr, 255);
-  gui::obj_listen(scr, [](gui::event* e) { draw_screen(e); }, gui::ev_draw_main_end, nullptr);
+  gui::obj_listen(scr, draw_screen, gui::ev_draw_main_end, nullptr);
   gui::display_refresh(d);
   ASSERT_TRUE(gui::headless_screenshot(d, "resdisk_screen.png"));
 
@@ -176,6 +177,7 @@ TEST(Screen, ShowsTextSymbolsEveryImageAndTheChannelIcons) {
     EXPECT_GT(drawn, 8) << it.source;
   }
   EXPECT_GE(pictures, 60);
-  gui::display_delete(d);
+  gui::obj_unlisten(scr, draw_screen);
+  gui::image_cache_drop(nullptr);
   resdisk_reset_caches();
 }
