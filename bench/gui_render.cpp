@@ -226,6 +226,20 @@ void BM_text_warm(benchmark::State& st) {
 }
 BENCHMARK(BM_text_warm)->Unit(benchmark::kMillisecond);
 
+// One label of the busy screen changes its text (layout of its siblings, then a small redraw).
+void BM_label_update(benchmark::State& st) {
+    build();
+    screen_load(sc.busy_screen);
+    display_refresh(sc.disp);
+    obj* l = obj_child(sc.busy_screen, 150);
+    int n = 0;
+    for (auto _ : st) {
+        label_set_text_fmt(l, "%d dB", n++ % 100);
+        display_refresh(sc.disp);
+    }
+}
+BENCHMARK(BM_label_update)->Unit(benchmark::kMicrosecond);
+
 // Nothing changes: the handler runs timers and input but draws nothing.
 void BM_idle_pass(benchmark::State& st) {
     build();

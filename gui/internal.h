@@ -38,6 +38,9 @@ void display_add_screen(display* d, obj* scr);
 void display_remove_screen(display* d, obj* scr);
 display* display_of_screen(const obj* scr);
 
+// Counts object deletions, so that loops over children notice when a callback deleted some.
+extern uint32_t deletions;
+
 // Events being processed, for marking deleted targets.
 void event_mark_deleted(obj* o);
 

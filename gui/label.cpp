@@ -19,6 +19,11 @@ struct label {
     obj base;
     char* text;
     label_long mode;
+    // Last measured text size and what it was measured with.
+    bool cache_ok;
+    coord cache_max_w, cache_ls, cache_lsp;
+    const font* cache_font;
+    point cache_size;
 };
 
 void label_ctor(const obj_class*, obj* o) {
@@ -44,8 +49,17 @@ void label_event(const obj_class* cls, event* e) {
         self_size_info* si = (self_size_info*)e->param;
         coord max_w = si->width < 0 ? coord_max : si->width - obj_inset_left(o) - obj_inset_right(o);
         if (max_w < 0) max_w = 0;
-        point sz = text_size(l->text, get_text_font(o), get_text_letter_space(o), get_text_line_space(o), max_w, 0);
-        event_raise_self_size(e, sz.x, sz.y);
+        const font* f = get_text_font(o);
+        coord ls = get_text_letter_space(o), lsp = get_text_line_space(o);
+        if (!l->cache_ok || l->cache_max_w != max_w || l->cache_font != f || l->cache_ls != ls || l->cache_lsp != lsp) {
+            l->cache_size = text_size(l->text, f, ls, lsp, max_w, 0);
+            l->cache_ok = true;
+            l->cache_max_w = max_w;
+            l->cache_font = f;
+            l->cache_ls = ls;
+            l->cache_lsp = lsp;
+        }
+        event_raise_self_size(e, l->cache_size.x, l->cache_size.y);
     } else if (e->code == ev_draw_main) {
         draw_ctx* ctx = event_draw_ctx(e);
         text_paint p;
@@ -82,6 +96,7 @@ void label_set_text(obj* o, const char* txt) {
         if (!copy) return;
         free(l->text);
         l->text = copy;
+        l->cache_ok = false;
     }
     obj_invalidate(o);
     obj_mark_layout(o);

@@ -421,6 +421,12 @@ point align_pos(obj* c, obj* p, const area& ca, coord w, coord h) {
 
 void update_tree(obj* o);
 
+bool still_child(const obj* o, const obj* c) {
+    for (uint32_t k = 0; k < o->child_count; k++)
+        if (o->children[k] == c) return true;
+    return false;
+}
+
 // Applies the new coords of c (old ones in old): redraws, tells the object, and places its children.
 // Returns false when a handler deleted c.
 bool settle(obj* c, const area& old) {
@@ -445,7 +451,20 @@ bool settle(obj* c, const area& old) {
     return true;
 }
 
+// Size and position of one child outside any layout.
+void place_one(obj* o, obj* c) {
+    area ca = obj_content_area(o);
+    coord cw = std::max<coord>(area_width(ca), 0), ch = std::max<coord>(area_height(ca), 0);
+    area origin = ca;
+    area_move(&origin, -o->scroll_x, -o->scroll_y);
+    coord w = resolve_w(c, cw);
+    coord h = resolve_h(c, ch, w);
+    point p = align_pos(c, o, origin, w, h);
+    c->coords = area_of(p.x, p.y, w, h);
+}
+
 void place_children(obj* o) {
+    for (uint32_t i = 0; i < o->child_count; i++) o->children[i]->self_dirty = 0;
     if (o->child_count == 0) return;
     area ca = obj_content_area(o);
     coord cw = std::max<coord>(area_width(ca), 0), ch = std::max<coord>(area_height(ca), 0);
@@ -474,13 +493,11 @@ void place_children(obj* o) {
         }
     }
 
+    uint32_t deletions_before = deletions;
     for (size_t i = 0; i < kids.size(); i++) {
         obj* c = kids[i];
         // A size-changed handler may have deleted objects: only go on with live children.
-        bool still = false;
-        for (uint32_t k = 0; k < o->child_count; k++)
-            if (o->children[k] == c) { still = true; break; }
-        if (!still) continue;
+        if (deletions != deletions_before && !still_child(o, c)) continue;
         if (c->flags & flag_hidden) { c->layout_dirty = 0; continue; }
         settle(c, old[i]);
         if (o->deleting) return;
@@ -498,11 +515,19 @@ void update_tree(obj* o) {
     if (!o->children_dirty) return;
     o->children_dirty = 0;
     std::vector<obj*> kids(o->children, o->children + o->child_count);
+    uint32_t deletions_before = deletions;
     for (obj* c : kids) {
-        bool still = false;
-        for (uint32_t k = 0; k < o->child_count; k++)
-            if (o->children[k] == c) { still = true; break; }
-        if (still && (c->layout_dirty || c->children_dirty)) update_tree(c);
+        if (deletions != deletions_before && !still_child(o, c)) continue;
+        if (c->self_dirty) {
+            c->self_dirty = 0;
+            if (!(c->flags & flag_hidden)) {
+                area old = c->coords;
+                place_one(o, c);
+                settle(c, old);
+                continue;
+            }
+        }
+        if (c->layout_dirty || c->children_dirty) update_tree(c);
     }
 }
 
@@ -522,7 +547,19 @@ void layout_mark_children(obj* o) {
 
 void obj_mark_layout(obj* o) {
     if (!o || o->deleting) return;
-    mark_replace(o->parent ? o->parent : o);
+    obj* p = o->parent;
+    if (!p) {
+        mark_replace(o);
+        return;
+    }
+    // Outside a layout, and in a parent whose size does not follow its children, an object
+    // is placed on its own: the siblings stay where they are.
+    if ((get_layout(p) == layout_kind::none || !in_layout(o)) && !width_is_content(p) && !height_is_content(p)) {
+        o->self_dirty = 1;
+        for (obj* a = p; a && !a->children_dirty; a = a->parent) a->children_dirty = 1;
+        return;
+    }
+    mark_replace(p);
 }
 
 void flex_set(obj* o, flex_flow flow) {

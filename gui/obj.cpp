@@ -17,6 +17,7 @@
 namespace gui {
 
 obj_hooks hooks = {nullptr, nullptr, nullptr};
+uint32_t deletions = 0;
 
 static void base_event(const obj_class* cls, event* e);
 
@@ -97,6 +98,7 @@ bool obj_is_kind(const obj* o, const obj_class* cls) {
 
 static void delete_core(obj* o) {
     o->deleting = 1;
+    deletions++;
     obj_send(o, ev_delete, nullptr);
     while (o->child_count) delete_core(o->children[0]);
     anim_cancel(o, nullptr);

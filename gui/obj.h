@@ -121,8 +121,9 @@ struct obj {
     void* scroll_state;     // owned by the scroll module (momentum, animations, scrollbar)
     void* spec_data;        // free for a class that needs one more pointer
 
-    uint8_t layout_dirty : 1;      // own position/size must be recomputed
-    uint8_t children_dirty : 1;    // some child's layout must be recomputed
+    uint8_t layout_dirty : 1;      // the children must be placed again
+    uint8_t children_dirty : 1;    // something below must be placed again
+    uint8_t self_dirty : 1;        // only this object's own size and position (outside a layout)
     uint8_t deleting : 1;
     uint8_t style_cache_ok : 1;
     uint8_t is_screen : 1;

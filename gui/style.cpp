@@ -180,7 +180,7 @@ void obj_style_changed(obj* o, uint16_t prop) {
         obj_mark_layout(o);
     }
     if (prop_affects_ext_draw(prop)) obj_refresh_ext_draw(o);
-    if (prop_is_inherited(prop)) {
+    if (prop == prop_text_font || prop == prop_text_letter_space || prop == prop_text_line_space) {
         // Labels below may change size with the text style.
         for_each_subtree(o, [](obj* c, void*) { obj_mark_layout(c); }, nullptr);
     }
