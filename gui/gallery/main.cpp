@@ -1,0 +1,92 @@
+// gui-gallery: shows every built-in widget and drawing primitive.
+//   gui-gallery                     a 1280 x 800 window (mouse, touch, wheel, keyboard)
+//   gui-gallery --screenshot FILE   headless: render once and write a PNG
+//   --still                         no animations, so an idle window draws nothing
+//   --verbose                       print clicks and wheel steps (for scripted input)
+#include <signal.h>
+#include <time.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "gui/gallery/gallery.h"
+#include "gui/sdl_backend.h"
+
+namespace {
+
+volatile sig_atomic_t stop_flag = 0;
+void on_signal(int) { stop_flag = 1; }
+
+uint32_t fixed_ms = 10000;
+uint32_t fixed_clock() { return fixed_ms; }
+
+int screenshot(const char* path) {
+    gui::tick_set_source(fixed_clock);
+    gui::display* d = gui::headless_new(1280, 800);
+    gui::display_set_default(d);
+    gallery::fonts f;
+    if (!gallery::load_fonts(&f)) fprintf(stderr, "gui-gallery: no font found\n");
+    gallery::scene s;
+    gallery::build(d, f, &s, false);
+    // A fixed point of the spinners' turn, the same on every run.
+    for (int i = 0; i < 10; i++) {
+        fixed_ms += 30;
+        gui::process();
+    }
+    gui::display_refresh(d);
+    if (!gui::headless_screenshot(d, path)) {
+        fprintf(stderr, "gui-gallery: cannot write %s\n", path);
+        return 1;
+    }
+    return 0;
+}
+
+void sleep_ms(uint32_t ms) {
+    timespec ts{(time_t)(ms / 1000), (long)(ms % 1000) * 1000000L};
+    nanosleep(&ts, nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* shot = nullptr;
+    bool still = false, verbose = false;
+    for (int i = 1; i < argc; i++) {
+        if (strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) shot = argv[++i];
+        else if (strcmp(argv[i], "--still") == 0) still = true;
+        else if (strcmp(argv[i], "--verbose") == 0) verbose = true;
+        else {
+            fprintf(stderr, "usage: gui-gallery [--screenshot FILE] [--still] [--verbose]\n");
+            return 2;
+        }
+    }
+    if (shot) return screenshot(shot);
+
+    gui::sdl_config cfg{"gui gallery", 1280, 800, false, false};
+    gui::display* d = gui::sdl_open(&cfg);
+    if (!d) {
+        fprintf(stderr, "gui-gallery: cannot open the window\n");
+        return 1;
+    }
+    signal(SIGINT, on_signal);
+    signal(SIGTERM, on_signal);
+    gallery::set_verbose(verbose);
+    gallery::fonts f;
+    gallery::load_fonts(&f);
+    gallery::scene s;
+    gallery::build(d, f, &s, still);
+    gallery::attach_wheel(&s, gui::sdl_encoder());
+    if (verbose) {
+        printf("ready\n");
+        fflush(stdout);
+    }
+    // Like the application's loop: handle, then wait at most 20 ms.
+    while (!gui::sdl_quit_requested() && !stop_flag) {
+        uint32_t next = gui::process();
+        sleep_ms(next < 20 ? (next ? next : 1) : 20);
+    }
+    gui::display_stats st = gui::display_get_stats(d);
+    printf("refreshes %u areas %u pixels %llu\n", st.refreshes, st.areas, (unsigned long long)st.pixels);
+    gui::sdl_close();
+    return 0;
+}
