@@ -26,6 +26,7 @@ namespace {
 struct overlay_state {
     gui::obj *layer;
     gui::obj *list;
+    gui::timer *discovery;   // the first discovery, 100 ms after opening
 };
 
 overlay_state *overlay = nullptr;
@@ -89,8 +90,8 @@ void fill_list()
 
 void discover_later(gui::timer *)
 {
-    if (overlay)
-        fill_list();
+    overlay->discovery = nullptr;   // a one-shot timer removes itself
+    fill_list();
 }
 
 void refresh_clicked(gui::event *) { fill_list(); }
@@ -121,6 +122,8 @@ void demo_clicked(gui::event *) { close_overlay(); }
 
 void layer_deleted(gui::event *)
 {
+    if (overlay->discovery)
+        gui::timer_remove(overlay->discovery);
     delete overlay;
     overlay = nullptr;
 }
@@ -199,8 +202,8 @@ void device_list_open()
     gui::obj_listen(text_button(buttons, "CONNECT"), connect_clicked, gui::ev_clicked, nullptr);
     gui::obj_listen(text_button(buttons, "DEMO"), demo_clicked, gui::ev_clicked, nullptr);
 
-    gui::timer *t = gui::timer_add(discover_later, 100, nullptr);
-    gui::timer_set_repeat(t, 1);
+    overlay->discovery = gui::timer_add(discover_later, 100, nullptr);
+    gui::timer_set_repeat(overlay->discovery, 1);
 }
 
 bool device_list_is_open() { return overlay != nullptr; }

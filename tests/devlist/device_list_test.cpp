@@ -13,7 +13,6 @@
 #include "gui/gui.h"
 #include "platform/discovery.h"
 #include "platform/link.h"
-#include "platform/resdisk.h"
 #include "sim/sim.h"
 
 namespace {
@@ -61,10 +60,6 @@ TEST(DeviceList, DiscoversTheSimulatorAndConnects)
     gui::tick_set_source(fake_clock);
     gui::display *d = gui::headless_new(1280, 800);
     gui::display_set_default(d);
-    if (resdisk_mount()) {
-        resdisk_register_drive();
-        fonts_create();
-    }
     param_store_init();
     target_ip.store(htonl(INADDR_LOOPBACK));
 
@@ -79,8 +74,6 @@ TEST(DeviceList, DiscoversTheSimulatorAndConnects)
     gui::obj *item = button_of("Sim desk");
     ASSERT_NE(item, nullptr);
     ASSERT_NE(find_label(item, "(127.0.0.1)"), nullptr);
-    gui::display_refresh(d);
-    gui::headless_screenshot(d, "device_list.png");
 
     // CONNECT with nothing checked keeps the list open.
     gui::obj_send(button_of("CONNECT"), gui::ev_clicked, nullptr);

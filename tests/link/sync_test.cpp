@@ -227,6 +227,29 @@ TEST_F(SyncTest, BurstOfWritesThroughFaults)
            st.dup_in, st.dup_out, st.corrupt_in, st.corrupt_out);
 }
 
+// A scene saved at the simulator and called back restores the words; the UI
+// reads everything again after the call.
+TEST_F(SyncTest, SceneSaveAndCall)
+{
+    connect();
+    const param_id id = 5600;
+    const uint16_t saved = (uint16_t)(param_get(id) + 11);
+    param_set(id, saved);
+    ASSERT_TRUE(ui->run_until([&] { return !send_active(); }, 2000));
+    scene_save_start(3);
+    ASSERT_TRUE(ui->run_until([] { return status_table[STATUS_SAVE_DONE] == 1; }, 2000));
+    param_set(id, (uint16_t)(saved + 1));
+    ASSERT_TRUE(ui->run_until([&] { return !send_active(); }, 2000));
+    ASSERT_EQ(sim_word(id), saved + 1);
+
+    scene_call_start(3);
+    ASSERT_TRUE(ui->run_until([] { return status_table[STATUS_CALL_DONE] == 1; }, 2000));
+    ASSERT_TRUE(ui->run_until([] { return read_finished_latch; }, 5000));
+    EXPECT_EQ(sim_word(id), saved);
+    EXPECT_EQ(param_get(id), saved);
+    EXPECT_EQ(param_get(ID_CUR_SCENE), 3);
+}
+
 // Text messages: device name, password, panel lock, wireless list, factory reset.
 struct text_log {
     std::string device_name;
