@@ -231,8 +231,10 @@ void pump_cb(timer*) { sdl_pump(); }
 
 void sdl_pump() {
     if (!S) return;
+    // One look at the window system per pass, then drain what it queued.
+    SDL_PumpEvents();
     SDL_Event e;
-    while (SDL_PollEvent(&e)) handle(e);
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(e);
 }
 
 display* sdl_open(const sdl_config* cfg) {

@@ -550,8 +550,6 @@ void build(display* d, const fonts& f, scene* s, bool still) {
 
     layout_update(d);
     update_arrows(s);
-    dropdown_open(s->open_dropdown);
-    layout_update(d);
 }
 
 void attach_wheel(scene* s, indev* encoder) {

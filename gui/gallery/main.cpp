@@ -3,6 +3,7 @@
 //   gui-gallery --screenshot FILE   headless: render once and write a PNG
 //   --still                         no animations, so an idle window draws nothing
 //   --verbose                       print clicks and wheel steps (for scripted input)
+// SIGUSR1 prints the display's drawing counters.
 #include <signal.h>
 #include <time.h>
 
@@ -15,7 +16,15 @@
 namespace {
 
 volatile sig_atomic_t stop_flag = 0;
+volatile sig_atomic_t stats_flag = 0;
 void on_signal(int) { stop_flag = 1; }
+void on_stats(int) { stats_flag = 1; }
+
+void print_stats(gui::display* d) {
+    gui::display_stats st = gui::display_get_stats(d);
+    printf("refreshes %u areas %u pixels %llu\n", st.refreshes, st.areas, (unsigned long long)st.pixels);
+    fflush(stdout);
+}
 
 uint32_t fixed_ms = 10000;
 uint32_t fixed_clock() { return fixed_ms; }
@@ -28,6 +37,7 @@ int screenshot(const char* path) {
     if (!gallery::load_fonts(&f)) fprintf(stderr, "gui-gallery: no font found\n");
     gallery::scene s;
     gallery::build(d, f, &s, false);
+    gui::dropdown_open(s.open_dropdown);
     // A fixed point of the spinners' turn, the same on every run.
     for (int i = 0; i < 10; i++) {
         fixed_ms += 30;
@@ -70,6 +80,7 @@ int main(int argc, char** argv) {
     }
     signal(SIGINT, on_signal);
     signal(SIGTERM, on_signal);
+    signal(SIGUSR1, on_stats);
     gallery::set_verbose(verbose);
     gallery::fonts f;
     gallery::load_fonts(&f);
@@ -82,11 +93,14 @@ int main(int argc, char** argv) {
     }
     // Like the application's loop: handle, then wait at most 20 ms.
     while (!gui::sdl_quit_requested() && !stop_flag) {
-        uint32_t next = gui::process();
-        sleep_ms(next < 20 ? (next ? next : 1) : 20);
+        if (stats_flag) {
+            stats_flag = 0;
+            print_stats(d);
+        }
+        gui::process();
+        sleep_ms(20);
     }
-    gui::display_stats st = gui::display_get_stats(d);
-    printf("refreshes %u areas %u pixels %llu\n", st.refreshes, st.areas, (unsigned long long)st.pixels);
+    print_stats(d);
     gui::sdl_close();
     return 0;
 }
