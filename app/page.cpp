@@ -531,12 +531,21 @@ namespace {
 int main_child_count(obj *) { return 1; }
 obj *main_child_at(obj *, int i) { return i == 0 ? main_host : nullptr; }
 
-const page_desc main_page = {
+void root_deleted(gui::event *)
+{
+    root_view = nullptr;
+    main_host = nullptr;
+}
+
+} // namespace
+
+const page_desc main_page_desc = {
     PAGE_MAIN, "main", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
     nullptr, nullptr, nullptr, nullptr, main_child_count, main_child_at,
 };
-page_registrar main_page_reg(&main_page);
 
+namespace {
+page_registrar main_page_reg(&main_page_desc);
 } // namespace
 
 void page_tree_create()
@@ -553,6 +562,7 @@ void page_tree_create()
     gui::obj_center(v);
     view_set_page_id(v, PAGE_MAIN);
     root_view = v;
+    gui::obj_listen(v, root_deleted, gui::ev_delete, nullptr);
 
     main_host = host_create(v);
     host_set_show_on_add(main_host, true);

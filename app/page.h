@@ -109,5 +109,7 @@ void page_mode_name(gui::obj *view, uint8_t index, const char *text, bool recurs
 // ---- the root of the tree
 extern gui::obj *root_view;   // page 1 on the active screen
 extern gui::obj *main_host;   // inside root_view; adding a page shows it
+// Page 1: its only child is main_host. Registered by this module at start.
+extern const page_desc main_page_desc;
 // Builds root_view and main_host on the active screen and adds page 2 (home).
 void page_tree_create();

@@ -146,6 +146,14 @@ const char *toast_text() { return toast_label ? gui::label_text(toast_label) : "
 obj *busy_overlay = nullptr;
 obj *busy_label = nullptr;
 
+namespace {
+void busy_deleted(gui::event *)
+{
+    busy_overlay = nullptr;
+    busy_label = nullptr;
+}
+} // namespace
+
 void busy_create()
 {
     if (busy_overlay)
@@ -170,6 +178,7 @@ void busy_create()
     gui::set_radius(l, 8);
     busy_overlay = o;
     busy_label = l;
+    gui::obj_listen(o, busy_deleted, gui::ev_delete, nullptr);
 }
 
 void busy_show(const char *text)

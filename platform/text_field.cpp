@@ -104,6 +104,7 @@ void tf_set(text_field &f, const char *utf8)
     f.all_selected = true;
     f.composing.clear();
     f.has_undo = false;
+    f.typed_max = TEXT_FIELD_TYPED_MAX;
 }
 
 int tf_length(const text_field &f)
@@ -121,7 +122,7 @@ tf_result tf_char(text_field &f, uint32_t c)
         return tf_result::accept;
     if (c == TF_ESC)
         return tf_result::cancel;
-    if (c != TF_CTRL_C && c != TF_BACKSPACE && c != TF_CTRL_Z && tf_length(f) > TEXT_FIELD_TYPED_MAX - 1)
+    if (c != TF_CTRL_C && c != TF_BACKSPACE && c != TF_CTRL_Z && tf_length(f) > f.typed_max - 1)
         return tf_result::refused;
     switch (c) {
     case TF_CTRL_C:

@@ -3,7 +3,7 @@
 // opens with, input-method composition, a one-step undo, and the character
 // filter (Enter accepts, Esc cancels, Ctrl+C, backspace, Ctrl+Z and the Delete
 // key always work, anything else is refused once the field holds more than 30
-// characters, so at most 31 are typed).
+// characters, so at most 31 are typed). tf_set restores the limit of 31.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +29,7 @@ struct text_field {
     std::string undo_text;
     size_t undo_cursor = 0;
     bool has_undo = false;
+    int typed_max = TEXT_FIELD_TYPED_MAX;   // typing stops above this many characters
     // Clipboard access (null: no clipboard).
     std::string (*clipboard_get)() = nullptr;
     void (*clipboard_set)(const std::string &) = nullptr;

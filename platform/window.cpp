@@ -9,3 +9,4 @@ gui::indev *window_encoder() { return nullptr; }
 gui::indev *window_keypad() { return nullptr; }
 void window_set_quit_flag(bool *) {}
 void window_text_input(bool, const gui::area *) {}
+unsigned long window_x11_id() { return 0; }

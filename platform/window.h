@@ -30,6 +30,10 @@ gui::indev *window_keypad();
 // (the application's quit_requested).
 void window_set_quit_flag(bool *quit_flag);
 
+// The X11 id of the window (0 when there is none or it is not X11), so that the
+// desktop's dialogs can be attached to it.
+unsigned long window_x11_id();
+
 // Text input for the in-window text field: on/off, and the screen area the
 // input method places its candidate window next to.
 void window_text_input(bool on, const gui::area *a);
