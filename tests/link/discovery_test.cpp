@@ -83,7 +83,8 @@ TEST(Discovery, ListsTheSimulatorAndConnects)
     EXPECT_EQ(device_list[0].addr, htonl(INADDR_LOOPBACK));
     EXPECT_STREQ(device_list[0].name, "Sim desk");
 
-    static int connects = 0;
+    static int connects;
+    connects = 0;
     device_list_on_connect = [] { connects++; };
     EXPECT_FALSE(device_list_connect());   // nothing checked
     EXPECT_EQ(target_ip.load(), 0u);

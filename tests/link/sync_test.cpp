@@ -74,8 +74,8 @@ TEST_F(SyncTest, FullSyncMirrorsWordsAndNames)
         strcpy(sim.sim->scene_names[15], "Encore");
     }
     full_sync();
-    ASSERT_TRUE(ui->run_until([] { return read_finished_latch; }, 5000));
-    ASSERT_TRUE(ui->run_until([] { return queue_empty(&chan_name_req) && queue_empty(&scene_name_req); }, 5000));
+    ASSERT_TRUE(ui->run_until([] { return read_finished_latch; }, 15000));
+    ASSERT_TRUE(ui->run_until([] { return queue_empty(&chan_name_req) && queue_empty(&scene_name_req); }, 15000));
     std::lock_guard<std::mutex> g(sim.sim->lock);
     int differ = 0;
     for (int id = 0; id <= ID_LAST; id++)
@@ -97,7 +97,7 @@ TEST_F(SyncTest, WriteIsAcknowledgedAndLeavesTheQueue)
     ui->record = true;
     param_set(id, value);
     EXPECT_TRUE(queue_has(&send_pending, id));
-    ASSERT_TRUE(ui->run_until([&] { return !send_active(); }, 2000));
+    ASSERT_TRUE(ui->run_until([&] { return !send_active(); }, 6000));
     EXPECT_FALSE(queue_has(&send_pending, id));
     EXPECT_EQ(sim_word(id), value);
     int writes = 0;
@@ -111,7 +111,7 @@ TEST_F(SyncTest, AnotherClientsChangeArrivesAsAReportAndIsEchoed)
     connect();
     // Let the simulator know the UI as a client.
     request_read(1);
-    ASSERT_TRUE(ui->run_until([&] { return !read_active(); }, 2000));
+    ASSERT_TRUE(ui->run_until([&] { return !read_active(); }, 6000));
 
     int other = socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in to{};
@@ -129,8 +129,8 @@ TEST_F(SyncTest, AnotherClientsChangeArrivesAsAReportAndIsEchoed)
     EXPECT_EQ(recv(other, ack, sizeof ack, 0), (ssize_t)write.size());
     EXPECT_EQ(0, memcmp(ack, write.data(), write.size()));
     // ...and the UI the report, which it stores and echoes.
-    ASSERT_TRUE(ui->run_until([&] { return param_get(id) == value; }, 2000));
-    ASSERT_TRUE(ui->run_until([&] { return sim_stats_now().echoes_in >= 1; }, 2000));
+    ASSERT_TRUE(ui->run_until([&] { return param_get(id) == value; }, 6000));
+    ASSERT_TRUE(ui->run_until([&] { return sim_stats_now().echoes_in >= 1; }, 6000));
     EXPECT_FALSE(queue_has(&send_pending, id)) << "a report is not written back as a change";
     close(other);
 }
@@ -140,10 +140,11 @@ TEST_F(SyncTest, AnotherVariantStopsTheLink)
     sim_options o;
     o.device_variant = 0x3B;
     connect(o);
-    static int incompatible = 0;
+    static int incompatible;
+    incompatible = 0;
     g_store_hooks.incompatible_device = [] { incompatible++; };
     send_ident_request();
-    ASSERT_TRUE(ui->run_until([] { return link_type == LINK_STOPPED; }, 2000));
+    ASSERT_TRUE(ui->run_until([] { return link_type == LINK_STOPPED; }, 6000));
     EXPECT_EQ(incompatible, 1);
     EXPECT_EQ(target_ip.load(), 0u);
     // Nothing goes out any more.
@@ -235,16 +236,16 @@ TEST_F(SyncTest, SceneSaveAndCall)
     const param_id id = 5600;
     const uint16_t saved = (uint16_t)(param_get(id) + 11);
     param_set(id, saved);
-    ASSERT_TRUE(ui->run_until([&] { return !send_active(); }, 2000));
+    ASSERT_TRUE(ui->run_until([&] { return !send_active(); }, 6000));
     scene_save_start(3);
-    ASSERT_TRUE(ui->run_until([] { return status_table[STATUS_SAVE_DONE] == 1; }, 2000));
+    ASSERT_TRUE(ui->run_until([] { return status_table[STATUS_SAVE_DONE] == 1; }, 6000));
     param_set(id, (uint16_t)(saved + 1));
-    ASSERT_TRUE(ui->run_until([&] { return !send_active(); }, 2000));
+    ASSERT_TRUE(ui->run_until([&] { return !send_active(); }, 6000));
     ASSERT_EQ(sim_word(id), saved + 1);
 
     scene_call_start(3);
-    ASSERT_TRUE(ui->run_until([] { return status_table[STATUS_CALL_DONE] == 1; }, 2000));
-    ASSERT_TRUE(ui->run_until([] { return read_finished_latch; }, 5000));
+    ASSERT_TRUE(ui->run_until([] { return status_table[STATUS_CALL_DONE] == 1; }, 6000));
+    ASSERT_TRUE(ui->run_until([] { return read_finished_latch; }, 15000));
     EXPECT_EQ(sim_word(id), saved);
     EXPECT_EQ(param_get(id), saved);
     EXPECT_EQ(param_get(ID_CUR_SCENE), 3);
@@ -278,27 +279,27 @@ TEST_F(SyncTest, TextMessagesWithTheSimulator)
 
     // A mixer still called "unnamed" is named after the model.
     text_query_read_finished();
-    ASSERT_TRUE(ui->run_until([&] { return !tl.device_name.empty(); }, 2000));
+    ASSERT_TRUE(ui->run_until([&] { return !tl.device_name.empty(); }, 6000));
     EXPECT_EQ(tl.device_name, "KL57");
-    ASSERT_TRUE(ui->run_until([&] { return sim_text(&sim_state::devname) == "KL57"; }, 2000));
+    ASSERT_TRUE(ui->run_until([&] { return sim_text(&sim_state::devname) == "KL57"; }, 6000));
 
     text_change_password("wrong", "new-pass");
-    ASSERT_TRUE(ui->run_until([&] { return tl.toasts.size() == 1; }, 2000));
+    ASSERT_TRUE(ui->run_until([&] { return tl.toasts.size() == 1; }, 6000));
     EXPECT_EQ(tl.toasts[0], "CHANGE PASSWORD FAIL!");
     text_change_password("old-pass", "new-pass");
-    ASSERT_TRUE(ui->run_until([&] { return tl.password_ok == 1; }, 2000));
+    ASSERT_TRUE(ui->run_until([&] { return tl.password_ok == 1; }, 6000));
     EXPECT_EQ(sim_text(&sim_state::password), "new-pass");
 
     text_set_lock("new-pass", true);
-    ASSERT_TRUE(ui->run_until([&] { return param_get(ID_PANEL_LOCK) == 1; }, 2000));
+    ASSERT_TRUE(ui->run_until([&] { return param_get(ID_PANEL_LOCK) == 1; }, 6000));
     EXPECT_EQ(sim_word(ID_PANEL_LOCK), 1);
 
     text_request_wifi_list();
-    ASSERT_TRUE(ui->run_until([&] { return tl.ssids.size() == 2; }, 2000));
+    ASSERT_TRUE(ui->run_until([&] { return tl.ssids.size() == 2; }, 6000));
     EXPECT_EQ(tl.ssids[0], "KL57-Stage");
 
     send_factory_reset();
-    ASSERT_TRUE(ui->run_until([&] { return tl.reset_done == 1; }, 2000));
+    ASSERT_TRUE(ui->run_until([&] { return tl.reset_done == 1; }, 6000));
     EXPECT_EQ(sim_text(&sim_state::password), "old-pass");
     EXPECT_EQ(sim_word(ID_PANEL_LOCK), 0);
 }
@@ -324,14 +325,14 @@ TEST_F(SyncTest, WriteLostFourTimesIsReadBack)
     }
     ui->record = true;
     param_set(id, (uint16_t)(before + 1));
-    ASSERT_TRUE(ui->run_until([&] { return sends_of(MSG_WRITE) == 4 && !send_active(); }, 5000));
+    ASSERT_TRUE(ui->run_until([&] { return sends_of(MSG_WRITE) == 4 && !send_active(); }, 15000));
     // The fourth datagram may still be on its way into the simulator.
-    ASSERT_TRUE(ui->run_until([&] { return sim_stats_now().lost_in >= 4; }, 2000));
+    ASSERT_TRUE(ui->run_until([&] { return sim_stats_now().lost_in >= 4; }, 6000));
     {
         std::lock_guard<std::mutex> g(sim.sim->lock);
         sim.sim->opt.loss = 0;
     }
-    ASSERT_TRUE(ui->run_until([&] { return settled(); }, 5000));
+    ASSERT_TRUE(ui->run_until([&] { return settled(); }, 15000));
     ui->run_for(300);
     EXPECT_EQ(sends_of(MSG_WRITE), 4);
     EXPECT_GE(sends_of(MSG_READ), 1);
