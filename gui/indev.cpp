@@ -192,6 +192,7 @@ void keypad_proc(indev* d, const indev_data& data) {
         d->key_down = true;
         d->key = data.key;
         d->long_sent = false;
+        d->stopped = false;
         d->press_time = tick_now();
         key_action(d, d->key, false);
         return;
@@ -216,7 +217,7 @@ void keypad_proc(indev* d, const indev_data& data) {
     if (d->key != key_enter) return;
     obj* f = group_focused(g);
     if (!f) return;
-    if (!obj_send(f, ev_released, nullptr)) return;
+    if (!obj_send(f, ev_released, nullptr) || d->stopped) return;
     if (!d->long_sent && !obj_send(f, ev_short_clicked, nullptr)) return;
     obj_send(f, ev_clicked, nullptr);
 }
@@ -237,6 +238,7 @@ void encoder_proc(indev* d, const indev_data& data) {
     if (data.pressed && !d->key_down) {
         d->key_down = true;
         d->long_sent = false;
+        d->stopped = false;
         d->press_time = tick_now();
         if (f) obj_send(f, ev_pressed, nullptr);
         return;
@@ -257,7 +259,7 @@ void encoder_proc(indev* d, const indev_data& data) {
         return;
     }
     uint32_t k = key_enter;
-    if (group_editing(g) && !obj_send(f, ev_key, &k)) return;
+    if (group_editing(g) && (!obj_send(f, ev_key, &k) || d->stopped)) return;
     if (!obj_send(f, ev_short_clicked, nullptr)) return;
     obj_send(f, ev_clicked, nullptr);
 }

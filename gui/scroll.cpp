@@ -382,8 +382,9 @@ bool obj_scrollbar_areas(obj* o, area* hor, bool* hor_on, area* ver, bool* ver_o
     bool hdraw = (dirs & dir_hor) && shown(hor_need);
     if (!vdraw && !hdraw) return false;
 
+    // The part's width when a style sets one (the class's default width means none did).
     coord thick = get_width(o, part_scrollbar);
-    if (thick <= 0 || (thick & coord_special)) thick = 4;
+    if (thick <= 0 || (thick & coord_special) || thick == style_prop_default(o, prop_width).num) thick = 4;
     coord side_v = get_pad_right(o, part_scrollbar), end_v = get_pad_top(o, part_scrollbar);
     coord side_h = get_pad_bottom(o, part_scrollbar), end_h = get_pad_left(o, part_scrollbar);
     const area& c = o->coords;

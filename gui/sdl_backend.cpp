@@ -262,7 +262,10 @@ display* sdl_open(const sdl_config* cfg) {
     S->tex = tex;
     S->w = w;
     S->h = h;
-    display_backend be{S, flush, flush_end};
+    display_backend be{};
+    be.user = S;
+    be.flush = flush;
+    be.flush_end = flush_end;
     S->disp = display_new(w, h, &be);
     display_set_default(S->disp);
     S->pointer = indev_new(indev_type::pointer, read_pointer, S);

@@ -230,6 +230,12 @@ void mask_pressed(event* e) {
     close_list(d);
 }
 
+// The veil may go with its layer (the display being deleted) before the drop-down.
+void mask_deleted(event* e) {
+    dropdown_obj* d = (dropdown_obj*)e->user_data;
+    if (d->mask == e->target) d->mask = nullptr;
+}
+
 void close_list(dropdown_obj* d) {
     obj* list = d->list;
     obj* mask = d->mask;
@@ -240,7 +246,10 @@ void close_list(dropdown_obj* d) {
         ((list_obj*)list)->dd = nullptr;
         obj_delete(list);
     }
-    if (mask) obj_delete(mask);
+    if (mask) {
+        obj_unlisten(mask, mask_deleted, d);
+        obj_delete(mask);
+    }
     obj_set_state(&d->base, state_checked, false);
 }
 
@@ -257,6 +266,7 @@ void open_list(dropdown_obj* d) {
     obj_resize(mask, pct(100), pct(100));
     obj_set_flag(mask, flag_scrollable, false);
     obj_listen(mask, mask_pressed, ev_pressed, d);
+    obj_listen(mask, mask_deleted, ev_delete, d);
     d->mask = mask;
 
     obj* lo = class_new_object(&dropdown_list_class, top);
