@@ -44,6 +44,7 @@ struct display {
     timer* refr_timer;
     display_stats stats;
     bool refreshing;
+    void (*release)(display* d);
 };
 
 namespace {
@@ -87,11 +88,14 @@ void display_delete(display* d) {
     if (!d) return;
     while (!d->screens.empty()) obj_delete(d->screens.back());
     timer_remove(d->refr_timer);
+    if (d->release) d->release(d);
     free(d->buf);
     displays.erase(std::find(displays.begin(), displays.end(), d));
     if (default_disp == d) default_disp = displays.empty() ? nullptr : displays[0];
     delete d;
 }
+
+void display_set_release(display* d, void (*release)(display* d)) { if (d) d->release = release; }
 
 display* display_default() { return default_disp; }
 void display_set_default(display* d) { default_disp = d; }

@@ -31,6 +31,8 @@ struct display_stats {
 // The first display made becomes the default one.
 display* display_new(coord w, coord h, const display_backend* backend);
 void display_delete(display* d);
+// Called by display_delete after the screens are gone, to free the backend's own data.
+void display_set_release(display* d, void (*release)(display* d));
 display* display_default();
 void display_set_default(display* d);
 coord display_width(const display* d = nullptr);

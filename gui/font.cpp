@@ -16,6 +16,7 @@ namespace gui {
 namespace {
 FT_Library library = nullptr;
 const font* default_font = nullptr;
+font* system_font = nullptr;   // loaded on demand, kept for the whole process
 bool default_tried = false;
 uint32_t next_font_id = 1;
 
@@ -73,6 +74,7 @@ void font_close(font* f) {
         }
     }
     if (default_font == f) default_font = nullptr;
+    if (system_font == f) system_font = nullptr;
     FT_Done_Face(f->face);
     free(f->owned);
     delete f;
@@ -89,9 +91,9 @@ const font* font_default() {
         static const char* candidates[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
                                            "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"};
         for (const char* c : candidates) {
-            font* f = font_open(c, 14);
-            if (f) { default_font = f; break; }
+            if (!system_font) system_font = font_open(c, 14);
         }
+        default_font = system_font;
     }
     return default_font;
 }

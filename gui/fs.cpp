@@ -109,7 +109,14 @@ bool fs_register(fs_driver* d) {
     return true;
 }
 
-void fs_unregister(char letter) { drivers[(uint8_t)letter] = nullptr; }
+void fs_unregister(char letter) {
+    fs_driver* d = drivers[(uint8_t)letter];
+    drivers[(uint8_t)letter] = nullptr;
+    if (d && d->open == folder_open) {
+        delete (folder_user*)d->user;
+        delete d;
+    }
+}
 fs_driver* fs_driver_for(char letter) { return drivers[(uint8_t)letter]; }
 
 bool fs_register_folder(char letter, const char* folder) {

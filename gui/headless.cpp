@@ -45,6 +45,13 @@ void read_pointer(indev* dev, indev_data* data) {
 }
 
 headless* of(const display* d) { return (headless*)display_backend_user(d); }
+
+void release(display* d) {
+    headless* hl = of(d);
+    indev_delete(hl->pointer);
+    free(hl->fb);
+    delete hl;
+}
 }  // namespace
 
 display* headless_new(coord w, coord h) {
@@ -54,6 +61,7 @@ display* headless_new(coord w, coord h) {
     hl->fb = (color*)calloc((size_t)w * h, sizeof(color));
     display_backend be{hl, flush, nullptr};
     display* d = display_new(w, h, &be);
+    display_set_release(d, release);
     hl->pointer = indev_new(indev_type::pointer, read_pointer, hl);
     indev_set_display(hl->pointer, d);
     return d;
