@@ -1,16 +1,26 @@
 #!/usr/bin/env bash
 # Runs gui-gallery in a real window under Xvfb, drives it with xdotool (clicks, wheel, a drag)
-# and measures an idle window: drawing counters and CPU time over 30 s.
-# Usage (inside a private network namespace): xvfb_check.sh BUILD_DIR [OUT_DIR]
+# and watches the idle window: it must draw nothing; its CPU time is printed (not judged here:
+# speed goals belong to measurements, not to tests).
+# Usage (inside a private network namespace): xvfb_check.sh BUILD_DIR [OUT_DIR [IDLE_SECONDS]]
+# Exit status 0 when the clicks and wheel steps arrived and the idle window drew nothing.
 set -euo pipefail
 build=${1:?build dir}
 out=${2:-$(mktemp -d)}
+idle=${3:-30}
+mkdir -p "$out"
 gallery="$build/gui/gallery/gui-gallery"
-disp=:$((50 + RANDOM % 40))
-Xvfb "$disp" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display number and writes it to the file.
+rm -f "$out/display"
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$out/display" >/dev/null 2>&1 &
 xpid=$!
+for _ in $(seq 100); do [ -s "$out/display" ] && break; sleep 0.1; done
+disp=:$(head -1 "$out/display")
 log="$out/gallery.log"
-cleanup() { kill "${gpid:-}" 2>/dev/null || true; kill "$xpid" 2>/dev/null || true; }
+cleanup() {
+  if [ -n "${gpid:-}" ]; then kill "$gpid" 2>/dev/null || true; wait "$gpid" 2>/dev/null || true; fi
+  kill "$xpid" 2>/dev/null || true
+}
 trap cleanup EXIT
 export DISPLAY=$disp
 for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
@@ -44,13 +54,19 @@ sleep 1
 kill -USR1 "$gpid"; sleep 0.2
 before=$(grep '^refreshes' "$log" | tail -1)
 t0=$(awk '{print $14 + $15}' /proc/"$gpid"/stat)
-sleep 30
+sleep "$idle"
 t1=$(awk '{print $14 + $15}' /proc/"$gpid"/stat)
 kill -USR1 "$gpid"; sleep 0.2
 after=$(grep '^refreshes' "$log" | tail -1)
 hz=$(getconf CLK_TCK)
 echo "--- events"
 grep -E '^(clicked|wheel)' "$log" || true
-echo "--- idle: counters before: $before; after 30 s: $after"
-awk -v a="$t0" -v b="$t1" -v hz="$hz" 'BEGIN { printf "--- idle CPU: %.2f %% of a core over 30 s (%d ticks)\n", (b - a) * 100 / hz / 30, b - a }'
+echo "--- idle: counters before: $before; after $idle s: $after"
+awk -v a="$t0" -v b="$t1" -v hz="$hz" -v s="$idle" 'BEGIN { printf "--- idle CPU: %.2f %% of a core over %d s (%d ticks)\n", (b - a) * 100 / hz / s, s, b - a }'
 echo "--- screenshot: $out/window.png"
+fail=0
+for want in "clicked checkbox 1" "clicked switch 1" "clicked button 1" "wheel  3" "wheel  2"; do
+  grep -q "^$want" "$log" || { echo "missing: $want"; fail=1; }
+done
+[ -n "$before" ] && [ "$before" = "$after" ] || { echo "the idle window drew"; fail=1; }
+exit $fail
