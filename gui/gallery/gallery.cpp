@@ -203,6 +203,12 @@ void on_arrow(event* e) {
     obj_scroll_to_view(tile, true);
 }
 
+void on_text(event* e) {
+    if (!verbose) return;
+    printf("text %s\n", textarea_text(e->target));
+    fflush(stdout);
+}
+
 void on_wheel_key(event* e) {
     scene* s = (scene*)e->user_data;
     uint32_t k = event_key(e);
@@ -378,6 +384,7 @@ void build(display* d, const fonts& f, scene* s, bool still) {
     obj_set_state(ta, state_focused, true);
     obj_send(ta, ev_focused);
     s->textarea = ta;
+    obj_listen(ta, on_text, ev_value_changed, nullptr);
     ta = textarea_create(c);
     obj_set_w(ta, pct(100));
     textarea_set_text(ta, "Disabled");
@@ -463,7 +470,7 @@ void build(display* d, const fonts& f, scene* s, bool still) {
     obj* holder = obj_create(c);
     obj_remove_all_styles(holder);
     obj_set_flag(holder, flag_scrollable | flag_clickable, false);
-    obj_resize(holder, pct(100), 96);
+    obj_resize(holder, pct(100), 80);
     obj* sr = obj_create(holder);
     obj_remove_all_styles(sr);
     obj_resize(sr, pct(100), pct(100));

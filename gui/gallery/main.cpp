@@ -51,6 +51,31 @@ int screenshot(const char* path) {
     return 0;
 }
 
+// The focused text area takes typed text and input-method compositions from the window.
+void ta_commit(const char* utf8, void* user) {
+    gui::textarea_set_composition((gui::obj*)user, nullptr);
+    gui::textarea_add_text((gui::obj*)user, utf8);
+}
+void ta_compose(const char* utf8, int32_t, void* user) { gui::textarea_set_composition((gui::obj*)user, utf8); }
+void ta_key(uint32_t key, bool ctrl, void* user) {
+    if (ctrl) return;
+    gui::obj* ta = (gui::obj*)user;
+    if (key == gui::key_esc || key == gui::key_enter) {
+        gui::sdl_text_end();
+        gui::obj_set_state(ta, gui::state_focused, false);
+        gui::obj_send(ta, gui::ev_defocused);
+        return;
+    }
+    gui::obj_send(ta, gui::ev_key, &key);
+}
+void ta_clicked(gui::event* e) {
+    gui::obj* ta = e->target;
+    gui::sdl_text_handler h{ta_commit, ta_compose, ta_key, ta};
+    gui::sdl_text_begin(ta->coords, &h);
+    gui::obj_set_state(ta, gui::state_focused, true);
+    gui::obj_send(ta, gui::ev_focused);
+}
+
 void sleep_ms(uint32_t ms) {
     timespec ts{(time_t)(ms / 1000), (long)(ms % 1000) * 1000000L};
     nanosleep(&ts, nullptr);
@@ -87,6 +112,7 @@ int main(int argc, char** argv) {
     gallery::scene s;
     gallery::build(d, f, &s, still);
     gallery::attach_wheel(&s, gui::sdl_encoder());
+    gui::obj_listen(s.textarea, ta_clicked, gui::ev_clicked, nullptr);
     if (verbose) {
         printf("ready\n");
         fflush(stdout);

@@ -38,6 +38,11 @@ click() { xdotool mousemove $((ox + $1)) $((oy + $2)) click 1; sleep 0.15; }
 click 345 84
 click 672 87
 click 79 174
+# Typing into the text area through the window's text input.
+click 1180 198
+xdotool type --delay 40 "xy"
+xdotool key Return
+sleep 0.3
 # Wheel: three steps up, one down over the window.
 xdotool mousemove $((ox + 900)) $((oy + 400))
 for _ in 1 2 3; do xdotool click 4; sleep 0.05; done
@@ -60,12 +65,12 @@ kill -USR1 "$gpid"; sleep 0.2
 after=$(grep '^refreshes' "$log" | tail -1)
 hz=$(getconf CLK_TCK)
 echo "--- events"
-grep -E '^(clicked|wheel)' "$log" || true
+grep -E '^(clicked|wheel|text)' "$log" || true
 echo "--- idle: counters before: $before; after $idle s: $after"
 awk -v a="$t0" -v b="$t1" -v hz="$hz" -v s="$idle" 'BEGIN { printf "--- idle CPU: %.2f %% of a core over %d s (%d ticks)\n", (b - a) * 100 / hz / s, s, b - a }'
 echo "--- screenshot: $out/window.png"
 fail=0
-for want in "clicked checkbox 1" "clicked switch 1" "clicked button 1" "wheel  3" "wheel  2"; do
+for want in "clicked checkbox 1" "clicked switch 1" "clicked button 1" "wheel  3" "wheel  2" "text .*xy"; do
   grep -q "^$want" "$log" || { echo "missing: $want"; fail=1; }
 done
 [ -n "$before" ] && [ "$before" = "$after" ] || { echo "the idle window drew"; fail=1; }
