@@ -324,13 +324,24 @@ void obj_scroll_to_view(obj* child, bool animate) {
     obj* p = child->parent;
     while (p && !(p->flags & flag_scrollable)) p = p->parent;
     if (!p) return;
-    area view = obj_content_area(p);
-    const area& c = child->coords;
+    // The child with p's padding around it must fit inside p's border, so that the first and
+    // last children bring the padding into view too (and the end is really reached).
+    area view = p->coords;
+    uint8_t sides = get_border_side(p);
+    coord bw = get_border_width(p);
+    if (sides & side_left) view.x1 += bw;
+    if (sides & side_right) view.x2 -= bw;
+    if (sides & side_top) view.y1 += bw;
+    if (sides & side_bottom) view.y2 -= bw;
     coord dx = 0, dy = 0;
     // Where the child will be once running animations of p have finished.
     coord ax = target_x(p) - p->scroll_x, ay = target_y(p) - p->scroll_y;
-    area at = c;
+    area at = child->coords;
     area_move(&at, -ax, -ay);
+    at.x1 -= get_pad_left(p);
+    at.x2 += get_pad_right(p);
+    at.y1 -= get_pad_top(p);
+    at.y2 += get_pad_bottom(p);
     if (area_width(at) > area_width(view) || at.x1 < view.x1) dx = view.x1 - at.x1;
     else if (at.x2 > view.x2) dx = view.x2 - at.x2;
     if (area_height(at) > area_height(view) || at.y1 < view.y1) dy = view.y1 - at.y1;

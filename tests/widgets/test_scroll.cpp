@@ -135,6 +135,14 @@ TEST_F(WidgetTest, ScrollToViewAnimatesAndEndsWithAnEvent) {
     // Offsets are clamped.
     obj_scroll_to(row, 5000, 0, false);
     EXPECT_EQ(row->scroll_x, 6 * 50 + 5 * 10 - 200);
+    // With padding, the last child comes into view with the padding after it: the end is reached.
+    set_pad_hor(row, 20);
+    obj_scroll_to(row, 0, 0, false);
+    obj_scroll_to_view(tiles[5], false);
+    EXPECT_FALSE(obj_can_scroll_right(row));
+    EXPECT_EQ(tiles[5]->coords.x2, row->coords.x2 - 20);
+    obj_scroll_to_view(tiles[0], false);
+    EXPECT_FALSE(obj_can_scroll_left(row));
 }
 
 TEST_F(WidgetTest, ScrollChainsToTheParent) {
