@@ -332,7 +332,11 @@ void indev_forget(obj* o) {
             d->act = nullptr;
             d->lost = true;
         }
-        if (d->scroll_obj == o) d->scroll_obj = nullptr;
+        if (d->scroll_obj == o) {
+            d->scroll_obj = nullptr;
+            // Hidden mid-drag: let it come to rest (a deleted one needs nothing).
+            if (!o->deleting) scroll_drag_release(o, point{0, 0}, d->scroll_dir);
+        }
         if (d->click_focused == o) d->click_focused = nullptr;
     }
 }

@@ -109,6 +109,10 @@ int main(int argc, char** argv) {
     gallery::set_verbose(verbose);
     gallery::fonts f;
     gallery::load_fonts(&f);
+    // Tab and the arrow keys move through the widgets.
+    gui::group* keys = gui::group_create();
+    gui::group_set_default(keys);
+    gui::indev_set_group(gui::sdl_keypad(), keys);
     gallery::scene s;
     gallery::build(d, f, &s, still);
     gallery::attach_wheel(&s, gui::sdl_encoder());
