@@ -2,6 +2,8 @@
 # The first command-line pass of the program: -mkdef, unknown options, --help.
 set -u
 kl57=$1
+# The second pass runs once the window exists; an invisible one will do.
+export SDL_VIDEODRIVER=offscreen
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
