@@ -8,7 +8,7 @@ pkgs=(
   libsdl2-dev libfreetype-dev libpng-dev libcjson-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   dosfstools mtools
-  xvfb xauth xdotool x11-utils
+  xvfb xauth xdotool x11-utils imagemagick libx11-dev
   python3 python3-fonttools python3-pil
   fonts-dejavu-core fonts-noto-cjk fonts-font-awesome fonts-material-design-icons-iconfont fonts-materialdesignicons-webfont
   iproute2 util-linux
