@@ -1,23 +1,4 @@
-// Start-up of the control surface. The order of the steps is binding: each relies
-// on the ones before it.
-#include <cstdio>
+// The control surface: start-up, then the main loop until the window closes.
+#include "app/startup.h"
 
-#include "app/cmdline.h"
-#include "app/protocol/preset.h"
-
-int main(int argc, char **argv)
-{
-    // Other programs on this computer read the defaults from the preset file.
-    preset_file_sync(preset_file_name);
-
-    int status = cmdline_pass(1, argc, argv);
-    if (status != CMD_GO_ON)
-        return status;
-
-    std::printf("parsing cmdline...\n");
-    status = cmdline_pass(2, argc, argv);
-    if (status != CMD_GO_ON)
-        return status;
-    std::printf("parse cmdline finished!\n");
-    return 0;
-}
+int main(int argc, char **argv) { return app_run(argc, argv); }

@@ -14,12 +14,9 @@
 #include "gui/obj.h"
 #include "gui/style.h"
 #include "gui/timer.h"
+#include "gui/widgets_spinner.h"
 #include "platform/resdisk.h"
 
-#if __has_include("gui/spinner.h")
-#include "gui/spinner.h"
-#define HAVE_SPINNER 1
-#endif
 
 using gui::obj;
 
@@ -166,9 +163,7 @@ void busy_create()
     gui::obj_set_flag(o, gui::flag_ignore_layout, true);
     gui::obj_set_flag(o, gui::flag_clickable, true);
     gui::obj_show(o, false);
-#ifdef HAVE_SPINNER
     gui::spinner_create(o, 1000, 60);
-#endif
     obj *l = gui::label_create(o);
     gui::set_text_color(l, gui::color_white);
     gui::set_text_font(l, font_get(20));

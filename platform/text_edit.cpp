@@ -6,10 +6,10 @@
 #include "gui/draw.h"
 #include "gui/event.h"
 #include "gui/font.h"
-#include "gui/image.h"
 #include "gui/layout.h"
 #include "gui/obj.h"
 #include "gui/style.h"
+#include "gui/widgets_image.h"
 #include "platform/resdisk.h"
 #include "platform/window.h"
 
@@ -344,24 +344,11 @@ void pen_clicked(gui::event *)
         pen_req.cb(pen_req.object, pen_req.id, pen_req.flags, pen_req.user);
 }
 
-void pen_draw(gui::event *e)
-{
-    gui::image_paint ip;
-    gui::image_paint_init(&ip);
-    ip.recolor = gui::color_white;
-    ip.recolor_opa = gui::opa_cover;
-    gui::draw_image_file(gui::event_draw_ctx(e), &ip, e->current->coords, res_path(pen_image));
-}
-
 void pen_size(gui::coord *w, gui::coord *h)
 {
-    gui::image_header hdr{};
-    if (gui::image_info(res_path(pen_image), &hdr) && hdr.w && hdr.h) {
-        *w = hdr.w;
-        *h = hdr.h;
-    } else {
-        *w = *h = 32;
-    }
+    gui::point p = pen ? gui::img_src_size(pen) : gui::point{0, 0};
+    *w = p.x > 0 ? p.x : 32;
+    *h = p.y > 0 ? p.y : 32;
 }
 
 void make_pen(obj *parent)
@@ -372,19 +359,16 @@ void make_pen(obj *parent)
         gui::obj_set_parent(pen, parent);
         return;
     }
-    pen = gui::obj_create(parent);
+    pen = gui::img_create(parent);
+    gui::img_set_src(pen, res_path(pen_image));
     gui::coord w, h;
     pen_size(&w, &h);
     gui::set_size(pen, w, h);
-    gui::set_pad_all(pen, 0);
-    gui::set_border_width(pen, 0);
-    gui::set_shadow_width(pen, 0);
-    gui::set_bg_opa(pen, gui::opa_0);
-    gui::obj_set_flag(pen, gui::flag_scrollable, false);
+    gui::set_image_recolor(pen, gui::color_white);
+    gui::set_image_recolor_opa(pen, gui::opa_cover);
     gui::obj_set_flag(pen, gui::flag_floating, true);
     gui::obj_set_flag(pen, gui::flag_clickable, true);
     gui::obj_show(pen, false);
-    gui::obj_listen(pen, pen_draw, gui::ev_draw_main, nullptr);
     gui::obj_listen(pen, pen_clicked, gui::ev_short_clicked, nullptr);
     gui::obj_listen(pen, forget_deleted, gui::ev_delete, nullptr);
 }
