@@ -152,3 +152,34 @@ TEST_F(WidgetTest, PressLockedObjectKeepsThePressOffItself) {
     EXPECT_EQ(lost, 1);
     EXPECT_EQ(clicks, 0);
 }
+
+TEST_F(WidgetTest, LongPressAndRepeatFollowTheClock) {
+    obj* b = button_create(scr);
+    obj_resize(b, 60, 30);
+    int longs = 0, repeats = 0, shorts = 0, clicks = 0;
+    obj_listen(b, counter, ev_long_pressed, &longs);
+    obj_listen(b, counter, ev_long_pressed_repeat, &repeats);
+    obj_listen(b, counter, ev_short_clicked, &shorts);
+    obj_listen(b, counter, ev_clicked, &clicks);
+    indev_config* cfg = indev_settings(headless_pointer(disp));
+    cfg->long_press_ms = 300;
+    cfg->long_press_repeat_ms = 50;
+    // Held time -> long presses, repeats (reads every 16 ms by the read timer).
+    struct { uint32_t held; int longs, repeats, shorts; } cases[] = {
+        {100, 0, 0, 1},
+        {320, 1, 0, 0},
+        {420, 1, 2, 0},
+    };
+    for (auto& c : cases) {
+        longs = repeats = shorts = clicks = 0;
+        touch(10, 10, true);
+        advance(c.held);
+        touch(10, 10, false);
+        EXPECT_EQ(longs, c.longs) << c.held;
+        EXPECT_EQ(repeats, c.repeats) << c.held;
+        EXPECT_EQ(shorts, c.shorts) << c.held;
+        EXPECT_EQ(clicks, 1) << c.held;   // the click comes after a long press too
+    }
+    cfg->long_press_ms = 400;
+    cfg->long_press_repeat_ms = 100;
+}
