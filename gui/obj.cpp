@@ -382,19 +382,25 @@ bool obj_visible_area(const obj* o, area* out) {
     for (const obj* p = o->parent; p; p = p->parent) {
         if (p->flags & flag_hidden) return false;
         if (p->flags & flag_overflow_visible) continue;
-        area pa = p->coords;
-        pa.x1 -= p->ext_draw > 0 && !p->parent ? 0 : 0;
-        if (!area_intersect(&a, a, pa)) return false;
+        if (!area_intersect(&a, a, p->coords)) return false;
     }
     *out = a;
     return true;
+}
+
+// The display showing the object, or null when its screen is not shown.
+static display* shown_on(const obj* o) {
+    obj* s = obj_screen(o);
+    display* d = display_of_screen(s);
+    if (!d || (s != screen_active(d) && s != layer_top(d) && s != layer_sys(d))) return nullptr;
+    return d;
 }
 
 void obj_invalidate(const obj* o) {
     if (!o || (o->flags & flag_hidden)) return;
     area a;
     if (!obj_visible_area(o, &a)) return;
-    display* d = obj_display(o);
+    display* d = shown_on(o);
     if (d) display_invalidate(d, &a);
 }
 
@@ -402,7 +408,7 @@ void obj_invalidate_area(const obj* o, const area& part) {
     if (!o || (o->flags & flag_hidden)) return;
     area a, b;
     if (!obj_visible_area(o, &a) || !area_intersect(&b, a, part)) return;
-    display* d = obj_display(o);
+    display* d = shown_on(o);
     if (d) display_invalidate(d, &b);
 }
 
