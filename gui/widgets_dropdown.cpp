@@ -290,8 +290,19 @@ void open_list(dropdown_obj* d) {
     bool up = want > below && above > below;
     coord h = std::min(want, up ? above : below);
     h = std::max(h, std::min(want, rh + inset));
-    obj_resize(lo, obj_width(o), h);
-    obj_move_to(lo, o->coords.x1, up ? o->coords.y1 - h : o->coords.y2 + 1);
+    // At least as wide as the drop-down, wider when an option needs it; kept on the display.
+    const font* lf = get_text_font(lo);
+    coord text_w = 0;
+    for (uint32_t i = 0; i < d->count; i++) {
+        uint32_t st0, n;
+        option_range(d, i, &st0, &n);
+        text_w = std::max(text_w, text_width(d->options + st0, n, lf, get_text_letter_space(lo)));
+    }
+    coord w = std::max(obj_width(o), text_w + 16 + obj_inset_left(lo) + obj_inset_right(lo) + 8);
+    w = std::min(w, display_width(disp));
+    coord x = std::min(o->coords.x1, display_width(disp) - w);
+    obj_resize(lo, w, h);
+    obj_move_to(lo, std::max<coord>(x, 0), up ? o->coords.y1 - h : o->coords.y2 + 1);
     layout_update(disp);
     // The selection in view, roughly centred.
     coord y = (coord)d->sel * rh - (h - inset - rh) / 2;

@@ -1,6 +1,6 @@
 // Drop-down: shows the selected option (or a fixed text) with a symbol at its right; a click
 // opens the option list on the top layer, below the drop-down (above it when there is more room
-// there), with the selected option highlighted (part_selected of the list) and scrolled into
+// there), as wide as the drop-down or as its widest option, with the selected option highlighted (part_selected of the list) and scrolled into
 // view. Tapping an option selects it, closes the list and sends ev_value_changed to the
 // drop-down; tapping outside the list closes it. The drop-down carries state_checked while open.
 // Keys: up/down (left/right) move through the options, enter opens or selects, escape closes.

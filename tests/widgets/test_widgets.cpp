@@ -72,14 +72,26 @@ TEST_F(WidgetTest, DropdownOptionEditing) {
     EXPECT_FALSE(dropdown_selected_text(dd, buf, sizeof buf));
 }
 
-TEST_F(WidgetTest, DropdownOpensUpwardsNearTheBottom) {
+TEST_F(WidgetTest, DropdownListPlacement) {
     obj* dd = dropdown_create(scr);
     obj_place(dd, align::bottom_left, 10, -4);
     dropdown_set_options(dd, "1\n2\n3\n4\n5");
     dropdown_open(dd);
     layout_update(disp);
     obj* list = dropdown_list(dd);
-    EXPECT_LE(list->coords.y2, dd->coords.y1);
+    EXPECT_LE(list->coords.y2, dd->coords.y1);   // no room below: above it
+    EXPECT_EQ(obj_width(list), obj_width(dd));
+    // A narrow drop-down at the right edge: the list is as wide as its options, on the display.
+    obj* narrow = dropdown_create(scr);
+    obj_resize(narrow, 28, 28);
+    obj_place(narrow, align::top_right);
+    dropdown_set_options(narrow, "COM1\nCOM10 long name");
+    dropdown_open(narrow);
+    layout_update(disp);
+    list = dropdown_list(narrow);
+    EXPECT_GT(obj_width(list), 100);
+    EXPECT_LE(list->coords.x2, 319);
+    EXPECT_GE(list->coords.y1, narrow->coords.y2);
 }
 
 TEST_F(WidgetTest, CheckboxAndSwitchToggleOnTap) {
