@@ -19,9 +19,10 @@ struct group {
 namespace {
 group* default_group = nullptr;
 
+// Visible and not going away with a subtree being deleted.
 bool shown(const obj* o) {
     for (; o; o = o->parent)
-        if (o->flags & flag_hidden) return false;
+        if ((o->flags & flag_hidden) || o->deleting) return false;
     return true;
 }
 
