@@ -516,10 +516,12 @@ void update_tree(obj* o) {
     o->children_dirty = 0;
     std::vector<obj*> kids(o->children, o->children + o->child_count);
     uint32_t deletions_before = deletions;
+    bool placed = false;
     for (obj* c : kids) {
         if (deletions != deletions_before && !still_child(o, c)) continue;
         if (c->self_dirty) {
             c->self_dirty = 0;
+            placed = true;
             if (!(c->flags & flag_hidden)) {
                 area old = c->coords;
                 place_one(o, c);
@@ -529,6 +531,8 @@ void update_tree(obj* o) {
         }
         if (c->layout_dirty || c->children_dirty) update_tree(c);
     }
+    // A child moved or changed size on its own: the content extent of o may have changed.
+    if (placed && !o->deleting && hooks.layout_done) hooks.layout_done(o);
 }
 
 void mark_replace(obj* p) {
