@@ -138,11 +138,17 @@ namespace {
 
 // Coverage of the corner pixels of a quarter circle of radius r: table[dy * r + dx] with dx, dy
 // counted from the outer edges of the corner square.
+std::unordered_map<coord, std::vector<uint8_t>> corner_cache;
+
+// Called where no table pointer is held (start of a rectangle).
+void corner_cache_trim() {
+    if (corner_cache.size() > 256) corner_cache.clear();
+}
+
 const uint8_t* corner_table(coord r) {
-    static std::unordered_map<coord, std::vector<uint8_t>> cache;
+    std::unordered_map<coord, std::vector<uint8_t>>& cache = corner_cache;
     auto it = cache.find(r);
     if (it != cache.end()) return it->second.data();
-    if (cache.size() > 64) cache.clear();
     std::vector<uint8_t>& t = cache[r];
     t.resize((size_t)r * r);
     // 4 x 4 samples per pixel.
@@ -341,6 +347,7 @@ uint8_t rounded_coverage(const area& a, coord r, coord x, coord y) { return rr_c
 
 void draw_rect(draw_ctx* ctx, const rect_paint* p, const area& a) {
     if (!area_valid(a) || p->opacity == 0) return;
+    corner_cache_trim();
     if (p->shadow_width > 0) draw_shadow(ctx, p, a);
     if (p->outline_width > 0 && p->outline_opa) {
         coord pad = p->outline_pad, ow = p->outline_width;
