@@ -26,7 +26,7 @@ using gui::obj;
 
 namespace {
 
-constexpr gui::color WINDOW_COLOUR = gui::hex(0xF0F0F0);
+constexpr gui::color WINDOW_COLOUR = 0xF7BE;   // light grey, as dialogs are
 constexpr int FIELD_MAX = 11;   // characters of the port and speed texts
 
 obj *controls[SD_CONTROL_COUNT];
@@ -90,30 +90,33 @@ void combo_deleted(gui::event *e) { std::free(gui::event_user_data(e)); }
 obj *combo_create(obj *parent, int x, int y, int w, const char *options, int selected)
 {
     auto *c = static_cast<combo *>(std::calloc(1, sizeof(combo)));
-    obj *box = place(gui::obj_create(parent), x, y, w, 30);
-    gui::set_pad_all(box, 0);
+    // The drop-down spans the whole control, so its list is as wide; the text box
+    // lies over all of it but the arrow.
+    obj *box = place(gui::dropdown_create(parent), x, y, w, 30);
+    gui::dropdown_set_options(box, options);
+    gui::dropdown_set_selected(box, uint32_t(selected));
+    gui::dropdown_set_text(box, "");
     gui::set_radius(box, 0);
     gui::set_shadow_width(box, 0);
     gui::set_border_width(box, 1);
     gui::set_border_color(box, gui::hex(0x7A7A7A));
     gui::set_bg_color(box, gui::color_white);
-    gui::obj_set_flag(box, gui::flag_scrollable, false);
+    gui::set_pad_left(box, 0);
+    gui::set_pad_ver(box, 0);
+    gui::set_pad_right(box, 6);
     c->box = box;
-    c->text = place(gui::label_create(box), 4, 0, w - 34, 28);
+    c->list = box;
+    c->text = place(gui::label_create(box), 0, 0, w - 34, 28);
     gui::set_pad_top(c->text, 5);
+    gui::set_pad_left(c->text, 4);
+    gui::obj_set_flag(c->text, gui::flag_floating, true);
     gui::label_set_long(c->text, gui::label_long::clip);
     gui::obj_set_flag(c->text, gui::flag_clickable, true);
-    c->list = place(gui::dropdown_create(box), w - 30, 0, 28, 28);
-    gui::dropdown_set_options(c->list, options);
-    gui::dropdown_set_selected(c->list, uint32_t(selected));
-    gui::dropdown_set_text(c->list, "");
-    gui::set_pad_all(c->list, 0);
-    gui::set_border_width(c->list, 0);
     char buf[64];
-    gui::dropdown_selected_text(c->list, buf, sizeof buf);
+    gui::dropdown_selected_text(box, buf, sizeof buf);
     gui::label_set_text(c->text, buf);
     gui::obj_listen(c->text, combo_text_clicked, gui::ev_clicked, c);
-    gui::obj_listen(c->list, combo_chosen, gui::ev_value_changed, c);
+    gui::obj_listen(box, combo_chosen, gui::ev_value_changed, c);
     gui::obj_listen(box, combo_deleted, gui::ev_delete, c);
     gui::obj_set_user_data(box, c);
     return box;
