@@ -20,7 +20,14 @@ font* system_font = nullptr;   // loaded on demand, kept for the whole process
 bool default_tried = false;
 uint32_t next_font_id = 1;
 
-std::unordered_map<uint64_t, glyph*> glyphs;
+// Rendered glyphs live until the font closes or the process ends; the table frees
+// what is left at exit so leak checkers see a clean shutdown.
+struct glyph_table : std::unordered_map<uint64_t, glyph*> {
+    ~glyph_table() {
+        for (auto& kv : *this) free(kv.second);
+    }
+};
+glyph_table glyphs;
 std::unordered_map<uint64_t, const glyph*> borrowed;  // glyphs a font takes from its fallback
 
 bool ensure_library() {
