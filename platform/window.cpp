@@ -7,6 +7,11 @@
 #include <cstring>
 #include <string>
 
+#ifdef KL57_HAVE_X11
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+#endif
+
 #include "gui/area.h"
 #include "gui/indev.h"
 #include "gui/sdl_backend.h"
@@ -89,8 +94,26 @@ bool shift_key_held()
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return false;
     SDL_PumpEvents();
-    bool held = (SDL_GetModState() & KMOD_SHIFT) != 0;
+    const Uint8 *keys = SDL_GetKeyboardState(nullptr);
+    bool held = (SDL_GetModState() & KMOD_SHIFT) != 0 || keys[SDL_SCANCODE_LSHIFT] ||
+                keys[SDL_SCANCODE_RSHIFT];
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+#ifdef KL57_HAVE_X11
+    // SDL learns the keyboard only from a focused window, and there is none yet:
+    // ask the X server for the keys held now.
+    if (!held) {
+        if (Display *d = XOpenDisplay(nullptr)) {
+            char map[32];
+            XQueryKeymap(d, map);
+            for (KeySym sym : {KeySym(XK_Shift_L), KeySym(XK_Shift_R)}) {
+                KeyCode code = XKeysymToKeycode(d, sym);
+                if (code && (map[code / 8] & (1 << (code % 8))))
+                    held = true;
+            }
+            XCloseDisplay(d);
+        }
+    }
+#endif
     return held;
 }
 
