@@ -11,14 +11,6 @@
 
 namespace {
 
-uint16_t get16(const uint8_t *p) { return (uint16_t)(p[0] << 8 | p[1]); }
-
-void put16(uint8_t *p, uint16_t v)
-{
-    p[0] = (uint8_t)(v >> 8);
-    p[1] = (uint8_t)v;
-}
-
 void reply(sim_state *sim, int client, uint8_t code, const uint8_t *payload, int length)
 {
     uint8_t frame[FRAME_BUFFER_SIZE + 8];
@@ -53,7 +45,7 @@ void send_ident(sim_state *sim, int client)
 {
     uint8_t payload[5 + 64];
     payload[0] = 0;
-    put16(payload + 1, sim->opt.device_code);
+    frame_put16(payload + 1, sim->opt.device_code);
     payload[3] = sim->opt.device_variant;
     payload[4] = 0x01;
     int n = (int)sim->devname.size();
@@ -68,11 +60,11 @@ void answer_reads(sim_state *sim, int client, const uint8_t *ids, int count)
     uint8_t payload[240];
     int pairs = 0;
     for (int i = 0; i < count; i++) {
-        uint16_t id = get16(ids + 2 * i);
+        uint16_t id = frame_get16(ids + 2 * i);
         if (id > ID_LAST)
             continue;
-        put16(payload + 4 * pairs, id);
-        put16(payload + 4 * pairs + 2, sim->words[id]);
+        frame_put16(payload + 4 * pairs, id);
+        frame_put16(payload + 4 * pairs + 2, sim->words[id]);
         if (++pairs == 60) {
             reply(sim, client, MSG_READ, payload, 4 * pairs);
             pairs = 0;
@@ -90,7 +82,7 @@ void take_writes(sim_state *sim, int client, const uint8_t *frame, int length)
     uint8_t report[240];
     int reported = 0;
     for (int i = 0; i < count; i++, p += 4) {
-        uint16_t id = get16(p), value = get16(p + 2);
+        uint16_t id = frame_get16(p), value = frame_get16(p + 2);
         if (id > ID_LAST)
             continue;
         sim->stats.writes_in++;
@@ -125,8 +117,8 @@ void scene_call(sim_state *sim, int client, uint8_t n)
     sim->words[ID_CUR_SCENE] = n;
     reply(sim, client, MSG_SCENE_CALL, &n, 1);
     uint8_t pair[4];
-    put16(pair, ID_CUR_SCENE);
-    put16(pair + 2, n);
+    frame_put16(pair, ID_CUR_SCENE);
+    frame_put16(pair + 2, n);
     sim_report(sim, client, pair, 1);
     if (sim->opt.verbose)
         printf("sim: scene %d called\n", n);
@@ -162,7 +154,7 @@ void transfer(sim_state *sim, int client, uint8_t code, const uint8_t *pl, int n
         if (n < 4)
             return;
         int count = pl[1];
-        uint16_t start = get16(pl + 2);
+        uint16_t start = frame_get16(pl + 2);
         if (count > (FRAME_MAX_PAYLOAD - 4) / 2)
             count = (FRAME_MAX_PAYLOAD - 4) / 2;
         if (start > ID_LAST)
@@ -172,9 +164,9 @@ void transfer(sim_state *sim, int client, uint8_t code, const uint8_t *pl, int n
         uint8_t out[FRAME_MAX_PAYLOAD];
         out[0] = pl[0];
         out[1] = (uint8_t)count;
-        put16(out + 2, start);
+        frame_put16(out + 2, start);
         for (int i = 0; i < count; i++)
-            put16(out + 4 + 2 * i, s->words[start + i]);
+            frame_put16(out + 4 + 2 * i, s->words[start + i]);
         reply(sim, client, code, out, 4 + 2 * count);
         break;
     }
@@ -182,12 +174,12 @@ void transfer(sim_state *sim, int client, uint8_t code, const uint8_t *pl, int n
         if (n < 4)
             return;
         int count = pl[1];
-        uint16_t start = get16(pl + 2);
+        uint16_t start = frame_get16(pl + 2);
         if (4 + 2 * count > n)
             return;
         for (int i = 0; i < count; i++)
             if (start + i <= ID_LAST)
-                s->words[start + i] = get16(pl + 4 + 2 * i);
+                s->words[start + i] = frame_get16(pl + 4 + 2 * i);
         uint8_t out[3] = {pl[0], pl[2], pl[3]};
         reply(sim, client, code, out, 3);
         break;

@@ -56,6 +56,18 @@ enum msg_code : uint8_t {
     MSG_XFER_SCENE_RENAME = 107,
 };
 
+// The big-endian 16-bit numbers inside payloads.
+inline uint16_t frame_get16(const uint8_t *p)
+{
+    return uint16_t((p[0] << 8) | p[1]);
+}
+
+inline void frame_put16(uint8_t *p, unsigned v)
+{
+    p[0] = uint8_t(v >> 8);
+    p[1] = uint8_t(v);
+}
+
 // Fixed frames of the link layer.
 constexpr int PROBE_FRAME_LEN = 7;
 constexpr int PROBE_ANSWER_LEN = 9;

@@ -14,11 +14,6 @@
 
 constexpr int LINK_SERIAL = 1;
 
-static int be16(const uint8_t *p)
-{
-    return (p[0] << 8) | p[1];
-}
-
 static int pair_count(int length)
 {
     return length >= 9 ? (length - 5) / 4 : 0;
@@ -29,10 +24,10 @@ static void store_values(const uint8_t *f, int length)
 {
     int pairs = pair_count(length);
     for (int i = 0; i < pairs; i++) {
-        int id = be16(f + 3 + 4 * i);
+        int id = frame_get16(f + 3 + 4 * i);
         if (id > ID_LAST)
             continue;
-        param_store[id] = static_cast<uint16_t>(be16(f + 5 + 4 * i));
+        param_store[id] = frame_get16(f + 5 + 4 * i);
         if (g_store_hooks.led_notify)
             g_store_hooks.led_notify(static_cast<param_id>(id));
         queue_answer(&read_pending, id);
@@ -44,8 +39,8 @@ void deliver_values(const uint8_t *f, int length, bool remote)
 {
     int pairs = pair_count(length);
     for (int i = 0; i < pairs; i++) {
-        int id = be16(f + 3 + 4 * i);
-        uint16_t value = static_cast<uint16_t>(be16(f + 5 + 4 * i));
+        int id = frame_get16(f + 3 + 4 * i);
+        uint16_t value = frame_get16(f + 5 + 4 * i);
         if (id > ID_LAST)
             continue;
         if (id == ID_LAST) {
@@ -84,8 +79,8 @@ static void on_write_ack(const uint8_t *f, int length)
 {
     int pairs = pair_count(length);
     for (int i = 0; i < pairs; i++) {
-        int id = be16(f + 3 + 4 * i);
-        if (id > ID_LAST || be16(f + 5 + 4 * i) != param_store[id])
+        int id = frame_get16(f + 3 + 4 * i);
+        if (id > ID_LAST || frame_get16(f + 5 + 4 * i) != param_store[id])
             continue;
         queue_answer(&send_pending, id);
         queue_remove(&readback_pending, id);
@@ -119,12 +114,12 @@ static void on_change_report(const uint8_t *f, int length)
         return;
     int pairs = pair_count(length);
     for (int i = 0; i < pairs; i++) {
-        int id = be16(f + 3 + 4 * i);
+        int id = frame_get16(f + 3 + 4 * i);
         if (id > ID_LAST)
             continue;
         int p = g_store_hooks.panel_position(static_cast<param_id>(id));
         if (p >= 0 && p < PANEL_VALUE_COUNT)
-            panel_value_queue(p, static_cast<uint16_t>(be16(f + 5 + 4 * i)));
+            panel_value_queue(p, frame_get16(f + 5 + 4 * i));
     }
 }
 
@@ -133,8 +128,8 @@ static void on_panel_event(const uint8_t *f, int length)
     link_hook_send(f, length);
     int pairs = pair_count(length);
     for (int i = 0; i < pairs; i++) {
-        int id = be16(f + 3 + 4 * i);
-        uint16_t value = static_cast<uint16_t>(be16(f + 5 + 4 * i));
+        int id = frame_get16(f + 3 + 4 * i);
+        uint16_t value = frame_get16(f + 5 + 4 * i);
         if (id == 1) {
             if (g_store_hooks.panel_key)
                 g_store_hooks.panel_key(value);
@@ -152,8 +147,8 @@ static void on_panel_ack(const uint8_t *f, int length)
 {
     int pairs = pair_count(length);
     for (int i = 0; i < pairs; i++) {
-        int p = be16(f + 3 + 4 * i) - 104;
-        if (p >= 0 && p < PANEL_VALUE_COUNT && be16(f + 5 + 4 * i) == panel_values[p])
+        int p = frame_get16(f + 3 + 4 * i) - 104;
+        if (p >= 0 && p < PANEL_VALUE_COUNT && frame_get16(f + 5 + 4 * i) == panel_values[p])
             queue_answer(&panel_pending, p);
     }
 }
@@ -199,7 +194,7 @@ void store_dispatch(const uint8_t *f, int length)
     switch (code) {
     case MSG_IDENT:
         if (length >= 10)
-            on_ident(static_cast<uint16_t>(be16(f + 4)), f[6]);
+            on_ident(frame_get16(f + 4), f[6]);
         break;
     case MSG_SCENE_CALL:
         on_scene_call_done(f, length);

@@ -44,12 +44,6 @@ static void send_frame(uint8_t code, const uint8_t *payload, int length)
         link_hook_send(frame, n);
 }
 
-static void put16(uint8_t *p, unsigned v)
-{
-    p[0] = static_cast<uint8_t>(v >> 8);
-    p[1] = static_cast<uint8_t>(v);
-}
-
 void sync_read_task()
 {
     if (!read_pending.active)
@@ -62,14 +56,14 @@ void sync_read_task()
         if (r == PASS_DUE_LAST)
             queue_remove(&read_pending, ID_PANEL_LOCK);
         if (r == PASS_DUE || r == PASS_DUE_LAST)
-            put16(payload + 2 * n++, ID_PANEL_LOCK);
+            frame_put16(payload + 2 * n++, ID_PANEL_LOCK);
     }
     queue_due due[SYNC_BATCH];
     bool seen = false;
     int count = queue_scan(&read_pending, due, SYNC_BATCH - n, SYNC_BATCH, &seen);
     for (int i = 0; i < count; i++)
         if (due[i].index <= ID_LAST)
-            put16(payload + 2 * n++, due[i].index);
+            frame_put16(payload + 2 * n++, due[i].index);
     if (!seen)
         read_pending.active = false;
     if (n > 0)
@@ -121,8 +115,8 @@ void sync_write_task()
     for (int i = 0; i < count; i++) {
         param_id id = due[i].index;
         uint16_t value = param_get(id);
-        put16(payload + 4 * i, id);
-        put16(payload + 4 * i + 2, value);
+        frame_put16(payload + 4 * i, id);
+        frame_put16(payload + 4 * i + 2, value);
         if (g_store_options.print_friendly_writes) {
             if (i == 0)
                 hook_print("##");
@@ -146,8 +140,8 @@ void sync_panel_task()
     uint8_t payload[4 * SYNC_BATCH];
     for (int i = 0; i < count; i++) {
         int p = due[i].index;
-        put16(payload + 4 * i, 104 + p);
-        put16(payload + 4 * i + 2, p < PANEL_VALUE_COUNT ? panel_values[p] : 0);
+        frame_put16(payload + 4 * i, 104 + p);
+        frame_put16(payload + 4 * i + 2, p < PANEL_VALUE_COUNT ? panel_values[p] : 0);
     }
     if (queue_empty(&panel_pending))
         panel_pending.active = false;

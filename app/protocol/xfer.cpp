@@ -69,13 +69,10 @@ void xfer_write_words(int scene, int count, int start)
     uint8_t p[4 + 2 * XFER_MAX_WORDS];
     p[0] = static_cast<uint8_t>(scene);
     p[1] = static_cast<uint8_t>(count);
-    p[2] = static_cast<uint8_t>(start >> 8);
-    p[3] = static_cast<uint8_t>(start);
+    frame_put16(p + 2, static_cast<unsigned>(start));
     for (int i = 0; i < count; i++) {
         int idx = start + i;
-        uint16_t w = idx >= 0 && idx <= ID_LAST ? xfer_words[idx] : 0;
-        p[4 + 2 * i] = static_cast<uint8_t>(w >> 8);
-        p[5 + 2 * i] = static_cast<uint8_t>(w);
+        frame_put16(p + 4 + 2 * i, idx >= 0 && idx <= ID_LAST ? xfer_words[idx] : 0);
     }
     send(MSG_XFER_WRITE, p, 4 + 2 * count);
 }
@@ -126,11 +123,6 @@ void xfer_write_scene_name(int scene)
     send(MSG_XFER_SCENE_RENAME, p, 1 + n);
 }
 
-static int be16(const uint8_t *p)
-{
-    return (p[0] << 8) | p[1];
-}
-
 void xfer_on_reply(const uint8_t *f, int F)
 {
     if (F < 6 || f[3] != status_table[STATUS_XFER_SCENE])
@@ -140,17 +132,17 @@ void xfer_on_reply(const uint8_t *f, int F)
         if (F < 9)
             return;
         int n = f[4];
-        int start = be16(f + 5);
+        int start = frame_get16(f + 5);
         if (start != expect_read_start || F < 9 + 2 * n)
             return;
         for (int i = 0; i < n; i++)
             if (start + i <= ID_LAST)
-                xfer_words[start + i] = static_cast<uint16_t>(be16(f + 7 + 2 * i));
+                xfer_words[start + i] = frame_get16(f + 7 + 2 * i);
         xfer_reply_flag[XFER_READ_WORDS] = true;
         break;
     }
     case MSG_XFER_WRITE:
-        if (F >= 8 && be16(f + 4) == expect_write_start)
+        if (F >= 8 && frame_get16(f + 4) == expect_write_start)
             xfer_reply_flag[XFER_WRITE_WORDS] = true;
         break;
     case MSG_XFER_FINISH:
