@@ -11,6 +11,7 @@
 #include "app/protocol/sync_queues.h"
 #include "app/protocol/text_msg.h"
 #include "app/protocol/xfer.h"
+#include "platform/ring.h"
 
 constexpr int LINK_SERIAL = 1;
 
@@ -265,4 +266,22 @@ void store_dispatch(const uint8_t *f, int length)
     default:
         break;
     }
+}
+
+int store_dispatch_ring(stream_ring *ring)
+{
+    uint8_t frame[FRAME_BUFFER_SIZE];
+    int frames = 0;
+    for (bool peek = false;; peek = true) {
+        int n;
+        while ((n = frame_parse(ring, frame, sizeof frame, peek)) > 0) {
+            store_dispatch(frame, n);
+            frames++;
+        }
+        // A stalled head (a damaged frame) may hide complete frames behind it:
+        // one look past it in peek mode.
+        if (peek || ring_used(ring) == 0)
+            break;
+    }
+    return frames;
 }

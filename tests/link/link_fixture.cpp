@@ -100,16 +100,8 @@ void ui_loop::pass(int wait_ms)
         g_link.send = recording_send;
     wakeup_sem.try_acquire_for(std::chrono::milliseconds(wait_ms));
     passes++;
-    if (link_receive(ring) > 0) {
-        uint8_t frame[FRAME_BUFFER_SIZE];
-        for (bool peek = false;; peek = true) {
-            int n;
-            while ((n = frame_parse(ring, frame, sizeof frame, peek)) > 0)
-                store_dispatch(frame, n);
-            if (peek || ring_used(ring) == 0)
-                break;
-        }
-    }
+    if (link_receive(ring) > 0)
+        store_dispatch_ring(ring);
     sync_loop_pass(link_tick());
 }
 
