@@ -5,6 +5,7 @@
 
 #include "gui/event.h"
 #include "gui/indev.h"
+#include "gui/internal.h"
 #include "gui/scroll.h"
 
 namespace gui {
@@ -139,6 +140,14 @@ bool group_send_key(group* g, uint32_t key) {
     if (!g || !g->focused) return false;
     obj_send(g->focused, ev_key, &key);
     return true;
+}
+
+void toggle_by_key(obj* o, uint32_t key) {
+    bool on = o->state & state_checked;
+    if (((key == key_right || key == key_up) && !on) || ((key == key_left || key == key_down) && on)) {
+        obj_set_state(o, state_checked, !on);
+        obj_send(o, ev_value_changed, nullptr);
+    }
 }
 
 }  // namespace gui

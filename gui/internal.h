@@ -47,6 +47,10 @@ void event_mark_deleted(obj* o);
 // Called by the indev module when an object is deleted.
 void indev_forget(obj* o);
 
+// Keys on a checkable widget: right/up check it, left/down uncheck it; a change is
+// reported with ev_value_changed.
+void toggle_by_key(obj* o, uint32_t key);
+
 // Draws the base object look of a part (used by the base class and by widgets).
 void draw_obj_main(obj* o, draw_ctx* ctx);
 void draw_obj_post(obj* o, draw_ctx* ctx);

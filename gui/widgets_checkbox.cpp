@@ -9,6 +9,7 @@
 #include "gui/font.h"
 #include "gui/group.h"
 #include "gui/indev.h"
+#include "gui/internal.h"
 #include "gui/layout.h"
 #include "gui/style.h"
 #include "gui/theme.h"
@@ -144,18 +145,9 @@ void cb_event(const obj_class* cls, event* e) {
         case ev_draw_main:
             draw_box(o, event_draw_ctx(e));
             break;
-        case ev_key: {
-            uint32_t k = event_key(e);
-            bool on = o->state & state_checked;
-            if ((k == key_right || k == key_up) && !on) {
-                obj_set_state(o, state_checked, true);
-                obj_send(o, ev_value_changed, nullptr);
-            } else if ((k == key_left || k == key_down) && on) {
-                obj_set_state(o, state_checked, false);
-                obj_send(o, ev_value_changed, nullptr);
-            }
+        case ev_key:
+            toggle_by_key(o, event_key(e));
             break;
-        }
         case ev_cover_check:
             ((cover_check_info*)e->param)->result = cover::not_covered;
             break;

@@ -7,6 +7,7 @@
 #include "gui/event.h"
 #include "gui/group.h"
 #include "gui/indev.h"
+#include "gui/internal.h"
 #include "gui/style.h"
 #include "gui/theme.h"
 
@@ -131,15 +132,9 @@ void sw_event(const obj_class* cls, event* e) {
         case ev_draw_main:
             draw_switch(s, event_draw_ctx(e));
             break;
-        case ev_key: {
-            uint32_t k = event_key(e);
-            bool on = o->state & state_checked;
-            if (((k == key_right || k == key_up) && !on) || ((k == key_left || k == key_down) && on)) {
-                obj_set_state(o, state_checked, !on);
-                obj_send(o, ev_value_changed, nullptr);
-            }
+        case ev_key:
+            toggle_by_key(o, event_key(e));
             break;
-        }
         case ev_cover_check:
             ((cover_check_info*)e->param)->result = cover::not_covered;
             break;
