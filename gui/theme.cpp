@@ -92,6 +92,15 @@ theme* theme_default() {
     return &default_theme;
 }
 
+void style_init_field(style* s, coord radius) {
+    style_init(s);
+    set_bg_color(s, color_white);
+    set_bg_opa(s, opa_cover);
+    set_border_color(s, palette_lighten(palette::grey, 1));
+    set_border_width(s, 1);
+    set_radius(s, radius);
+}
+
 void theme_apply(obj* o) {
     display* d = obj_display(o);
     if (!d) d = display_default();

@@ -9,6 +9,7 @@
 namespace gui {
 
 struct font;
+struct style;
 
 struct theme {
     void (*apply)(theme* t, obj* o);
@@ -23,5 +24,9 @@ struct theme {
 theme* theme_default();
 // Runs the display's theme on the object (class_init_object calls it).
 void theme_apply(obj* o);
+
+// Initialises s with the look of an input field (text area, drop-down and its list): white,
+// a 1 px light grey border and corners of the given radius.
+void style_init_field(style* s, coord radius);
 
 }  // namespace gui

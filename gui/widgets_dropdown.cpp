@@ -49,12 +49,7 @@ void build() {
     if (st.ready) return;
     st.ready = true;
     color primary = theme_default()->primary;
-    style_init(&st.main);
-    set_bg_color(&st.main, color_white);
-    set_bg_opa(&st.main, opa_cover);
-    set_border_color(&st.main, palette_lighten(palette::grey, 1));
-    set_border_width(&st.main, 1);
-    set_radius(&st.main, 6);
+    style_init_field(&st.main, 6);
     set_pad_left(&st.main, 12);
     set_pad_right(&st.main, 12);
     set_pad_top(&st.main, 8);
@@ -67,12 +62,7 @@ void build() {
     set_border_color(&st.open, primary);
     style_init(&st.disabled);
     set_opa(&st.disabled, 128);
-    style_init(&st.list);
-    set_bg_color(&st.list, color_white);
-    set_bg_opa(&st.list, opa_cover);
-    set_border_color(&st.list, palette_lighten(palette::grey, 1));
-    set_border_width(&st.list, 1);
-    set_radius(&st.list, 6);
+    style_init_field(&st.list, 6);
     set_pad_all(&st.list, 4);
     set_pad_row(&st.list, 12);
     set_clip_corner(&st.list, true);

@@ -41,12 +41,7 @@ void build() {
     if (st.ready) return;
     st.ready = true;
     color primary = theme_default()->primary;
-    style_init(&st.main);
-    set_bg_color(&st.main, color_white);
-    set_bg_opa(&st.main, opa_cover);
-    set_border_color(&st.main, palette_lighten(palette::grey, 1));
-    set_border_width(&st.main, 1);
-    set_radius(&st.main, 4);
+    style_init_field(&st.main, 4);
     set_pad_all(&st.main, 8);
     style_init(&st.focused);
     set_border_color(&st.focused, primary);
