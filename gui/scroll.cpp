@@ -373,6 +373,25 @@ void obj_scroll_stop(obj* o) {
     update_busy(o);
 }
 
+namespace {
+
+// Along one axis: the track lo..hi becomes the bar for a view of the given length with
+// `before` and `after` of content beyond its ends (negative: pulled past that end).
+void place_bar(coord* lo, coord* hi, coord view, coord before, coord after) {
+    coord track = *hi - *lo + 1;
+    coord content = view + std::max<coord>(before, 0) + std::max<coord>(after, 0);
+    coord len = std::max<coord>((coord)((int64_t)track * view / std::max<coord>(content, 1)), scrollbar_min);
+    coord range = content - view;
+    if (range <= 0 || track <= len) return;
+    *lo += (coord)((int64_t)(track - len) * std::clamp<coord>(before, 0, range) / range);
+    *hi = *lo + len - 1;
+    // Pulled past an end: the bar shrinks against that end.
+    if (before < 0) *hi = std::max(*lo + scrollbar_min - 1, *hi + before);
+    if (after < 0) *lo = std::min(*hi - scrollbar_min + 1, *lo - after);
+}
+
+}  // namespace
+
 bool obj_scrollbar_areas(obj* o, area* hor, bool* hor_on, area* ver, bool* ver_on) {
     *hor_on = *ver_on = false;
     scrollbar_mode m = obj_scrollbar_mode(o);
@@ -405,36 +424,13 @@ bool obj_scrollbar_areas(obj* o, area* hor, bool* hor_on, area* ver, bool* ver_o
 
     if (vdraw) {
         area a{c.x2 - side_v - thick + 1, c.y1 + end_v, c.x2 - side_v, c.y2 - end_v - hor_req};
-        coord track = area_height(a);
-        coord content = h + std::max<coord>(r.top, 0) + std::max<coord>(r.bottom, 0);
-        coord len = std::max<coord>((coord)((int64_t)track * h / std::max<coord>(content, 1)), scrollbar_min);
-        coord range = content - h;
-        if (range > 0 && track > len) {
-            coord rest = track - len;
-            coord pos = (coord)((int64_t)rest * std::clamp<coord>(r.top, 0, range) / range);
-            a.y1 += pos;
-            a.y2 = a.y1 + len - 1;
-            // Pulled past an end: the bar shrinks against that end.
-            if (r.top < 0) a.y2 = std::max(a.y1 + scrollbar_min - 1, a.y2 + r.top);
-            if (r.bottom < 0) a.y1 = std::min(a.y2 - scrollbar_min + 1, a.y1 - r.bottom);
-        }
+        place_bar(&a.y1, &a.y2, h, r.top, r.bottom);
         *ver = a;
         *ver_on = area_valid(a);
     }
     if (hdraw) {
         area a{c.x1 + end_h, c.y2 - side_h - thick + 1, c.x2 - end_h - ver_req, c.y2 - side_h};
-        coord track = area_width(a);
-        coord content = w + std::max<coord>(r.left, 0) + std::max<coord>(r.right, 0);
-        coord len = std::max<coord>((coord)((int64_t)track * w / std::max<coord>(content, 1)), scrollbar_min);
-        coord range = content - w;
-        if (range > 0 && track > len) {
-            coord rest = track - len;
-            coord pos = (coord)((int64_t)rest * std::clamp<coord>(r.left, 0, range) / range);
-            a.x1 += pos;
-            a.x2 = a.x1 + len - 1;
-            if (r.left < 0) a.x2 = std::max(a.x1 + scrollbar_min - 1, a.x2 + r.left);
-            if (r.right < 0) a.x1 = std::min(a.x2 - scrollbar_min + 1, a.x1 - r.right);
-        }
+        place_bar(&a.x1, &a.x2, w, r.left, r.right);
         *hor = a;
         *hor_on = area_valid(a);
     }
