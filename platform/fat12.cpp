@@ -161,6 +161,31 @@ bool free_chain(uint32_t c) {
   return true;
 }
 
+// Moves *cluster / *index (a cluster of the chain from start and its place in it; 0: not
+// yet placed) to place want. With grow a chain that ends early is extended, the new
+// clusters zeroed when zero_new. fat_broken: the chain ends early or is damaged;
+// fat_refused: no cluster could be added; fat_disk_failed: zeroing failed.
+fat_result chain_seek(uint32_t start, uint32_t want, bool grow, bool zero_new, uint32_t* cluster,
+                      uint32_t* index) {
+  if (*cluster == 0 || want < *index) {
+    *cluster = start;
+    *index = 0;
+  }
+  while (*index < want) {
+    uint32_t next = next_cluster(*cluster);
+    if (next == bad_value) return fat_broken;
+    if (next == 0) {
+      if (!grow) return fat_broken;
+      next = allocate_cluster(*cluster);
+      if (!next) return fat_refused;
+      if (zero_new && !zero_cluster(next)) return fat_disk_failed;
+    }
+    *cluster = next;
+    (*index)++;
+  }
+  return fat_ok;
+}
+
 // --- directory entries ---
 
 // Walks a directory's entries; start 0 is the fixed root directory.
@@ -179,22 +204,8 @@ bool entry_locate(dir_walk& w, uint32_t index, bool grow, uint32_t* sector, uint
     *offset = uint16_t(byte % sector_bytes);
     return true;
   }
-  uint32_t want = byte / cluster_bytes();
-  if (w.cluster == 0 || want < w.cluster_index) {
-    w.cluster = w.start;
-    w.cluster_index = 0;
-  }
-  while (w.cluster_index < want) {
-    uint32_t next = next_cluster(w.cluster);
-    if (next == bad_value) return false;
-    if (next == 0) {
-      if (!grow) return false;
-      next = allocate_cluster(w.cluster);
-      if (!next || !zero_cluster(next)) return false;
-    }
-    w.cluster = next;
-    w.cluster_index++;
-  }
+  if (chain_seek(w.start, byte / cluster_bytes(), grow, true, &w.cluster, &w.cluster_index) != fat_ok)
+    return false;
   uint32_t in = byte % cluster_bytes();
   *sector = cluster_sector(w.cluster) + in / sector_bytes;
   *offset = uint16_t(in % sector_bytes);
@@ -616,7 +627,6 @@ fat_result file_sync_entry(fat_file& f) {
 
 // Makes f.cluster the cluster holding byte f.pos; with grow the chain is extended.
 fat_result file_reach(fat_file& f, bool grow) {
-  uint32_t want = f.pos / cluster_bytes();
   if (f.first_cluster == 0) {
     if (!grow) return fat_broken;
     uint32_t c = allocate_cluster(0);
@@ -625,22 +635,7 @@ fat_result file_reach(fat_file& f, bool grow) {
     f.dirty_entry = true;
     f.cluster = 0;
   }
-  if (f.cluster == 0 || want < f.cluster_index) {
-    f.cluster = f.first_cluster;
-    f.cluster_index = 0;
-  }
-  while (f.cluster_index < want) {
-    uint32_t next = next_cluster(f.cluster);
-    if (next == bad_value) return fat_broken;
-    if (next == 0) {
-      if (!grow) return fat_broken;
-      next = allocate_cluster(f.cluster);
-      if (!next) return fat_refused;
-    }
-    f.cluster = next;
-    f.cluster_index++;
-  }
-  return fat_ok;
+  return chain_seek(f.first_cluster, f.pos / cluster_bytes(), grow, false, &f.cluster, &f.cluster_index);
 }
 
 }  // namespace
