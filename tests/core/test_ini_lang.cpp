@@ -3,28 +3,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 
 #include "app/lang.h"
 #include "platform/ini.h"
+#include "tests/core/file_text.h"
 
 namespace {
-
-std::string slurp(const std::string &path)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
-void spit(const std::string &path, const std::string &text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 // Runs each test in a fresh empty directory, since the settings file is "./nativecfg.ini".
 struct in_temp_dir : ::testing::Test {

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,6 +12,7 @@
 #include "app/protocol/frame.h"
 #include "app/protocol/preset.h"
 #include "app/strips.h"
+#include "tests/core/file_text.h"
 
 namespace {
 
@@ -112,14 +112,6 @@ TEST(Defaults, FillClearsAndStopsAtCount)
 }
 
 namespace {
-
-std::string slurp(const std::string &path)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
 
 struct preset_file : ::testing::Test {
     char dir[64] = "/tmp/kl57_preset_XXXXXX";
