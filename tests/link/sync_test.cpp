@@ -212,9 +212,11 @@ TEST_F(SyncTest, BurstOfWritesThroughFaults)
     // Nothing outside the burst changed at the simulator.
     uint16_t defaults[PARAM_COUNT];
     fill_defaults(defaults, PARAM_COUNT);
-    for (int id = 0; id <= ID_LAST; id++)
-        if (!want.count(id) && !is_spectrum_id((param_id)id))
+    for (int id = 0; id <= ID_LAST; id++) {
+        if (!want.count(id) && !is_spectrum_id((param_id)id)) {
             EXPECT_EQ(sim.sim->words[id], defaults[id]) << id;
+        }
+    }
     const sim_stats &st = sim.sim->stats;
     EXPECT_GT(st.lost_in + st.lost_out, 0u);
     EXPECT_GT(st.dup_in + st.dup_out, 0u);
