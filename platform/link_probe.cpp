@@ -51,6 +51,14 @@ bool probe_local_datacenter()
     int sock = bound_socket();
     if (sock < 0)
         return false;
+    // Connected, so that a closed port answers at once (ICMP, reported as a socket
+    // error) instead of after three silent waits: start-up does not stall when no
+    // datacenter runs here, which is the usual case.
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(link_udp_port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connect(sock, (const sockaddr *)&to, sizeof to);
     bool found = false;
     for (int attempt = 0; attempt < 3 && !found; attempt++)
         found = probe_once(sock, 100);
