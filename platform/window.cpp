@@ -4,6 +4,7 @@
 #include <SDL_syswm.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -30,14 +31,11 @@ void watch_quit(gui::timer *)
         *quit_flag = true;
 }
 
+// Needs the video subsystem initialised.
 bool screen_holds_window()
 {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        return true;
     SDL_Rect r;
-    bool fits = SDL_GetDisplayUsableBounds(0, &r) != 0 || (r.w >= WINDOW_WIDTH && r.h >= WINDOW_HEIGHT);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return fits;
+    return SDL_GetDisplayUsableBounds(0, &r) != 0 || (r.w >= WINDOW_WIDTH && r.h >= WINDOW_HEIGHT);
 }
 
 // ---- text input: SDL's events to the text field
@@ -91,6 +89,22 @@ bool invisible_fallback()
 
 bool shift_key_held()
 {
+#ifdef KL57_HAVE_X11
+    // SDL learns the keyboard only from a focused window, and there is none yet:
+    // ask the X server for the keys held now.
+    bool held = false;
+    if (Display *d = XOpenDisplay(nullptr)) {
+        char map[32];
+        XQueryKeymap(d, map);
+        for (KeySym sym : {KeySym(XK_Shift_L), KeySym(XK_Shift_R)}) {
+            KeyCode code = XKeysymToKeycode(d, sym);
+            if (code && (map[code / 8] & (1 << (code % 8))))
+                held = true;
+        }
+        XCloseDisplay(d);
+    }
+    return held;
+#else
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return false;
     SDL_PumpEvents();
@@ -98,23 +112,8 @@ bool shift_key_held()
     bool held = (SDL_GetModState() & KMOD_SHIFT) != 0 || keys[SDL_SCANCODE_LSHIFT] ||
                 keys[SDL_SCANCODE_RSHIFT];
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-#ifdef KL57_HAVE_X11
-    // SDL learns the keyboard only from a focused window, and there is none yet:
-    // ask the X server for the keys held now.
-    if (!held) {
-        if (Display *d = XOpenDisplay(nullptr)) {
-            char map[32];
-            XQueryKeymap(d, map);
-            for (KeySym sym : {KeySym(XK_Shift_L), KeySym(XK_Shift_R)}) {
-                KeyCode code = XKeysymToKeycode(d, sym);
-                if (code && (map[code / 8] & (1 << (code % 8))))
-                    held = true;
-            }
-            XCloseDisplay(d);
-        }
-    }
-#endif
     return held;
+#endif
 }
 
 bool window_open(const char *title)
@@ -123,12 +122,26 @@ bool window_open(const char *title)
     cfg.title = title;
     cfg.width = WINDOW_WIDTH;
     cfg.height = WINDOW_HEIGHT;
+    // The toolkit draws every pixel itself; SDL only has to show the frame. Its
+    // software renderer does that without building a GL context first, which
+    // costs a few hundred milliseconds of start-up where GL is emulated. The
+    // environment (SDL_RENDER_DRIVER, SDL_FRAMEBUFFER_ACCELERATION) still decides.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Initialised once here; the backend's own initialisation then finds it done
+    // and its shutdown ends it.
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return false;
     cfg.maximized = !screen_holds_window();
-    if (!gui::sdl_open(&cfg))
+    bool ok = gui::sdl_open(&cfg) != nullptr;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (!ok)
         return false;
     if (invisible_fallback()) {
         gui::sdl_close();
-        std::fprintf(stderr, "no display to open the window on (DISPLAY is not set)\n");
+        const char *display = std::getenv("DISPLAY");
+        std::fprintf(stderr, "no display to open the window on (DISPLAY=%s)\n",
+                     display ? display : "");
         return false;
     }
     text_edit_set_clipboard(clipboard_get, clipboard_set);

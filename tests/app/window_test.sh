@@ -40,6 +40,11 @@ done
 [ -s "$out/display" ] || fail "Xvfb did not start"
 DISPLAY=":$(head -1 "$out/display")"
 export DISPLAY
+# The server may name its display a moment before it takes clients.
+for i in $(seq 1 50); do
+    xdotool getmouselocation >/dev/null 2>&1 && break
+    sleep 0.1
+done
 
 cd "$out/run"
 TMPDIR="$out/run" "$kl57" -link demo >"$out/kl57.log" 2>&1 &
