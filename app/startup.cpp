@@ -34,6 +34,7 @@
 #include "platform/ini.h"
 #include "platform/link.h"
 #include "platform/resdisk.h"
+#include "platform/text_edit.h"
 #include "platform/window.h"
 
 // Build texts of the device this program is made for.
@@ -67,21 +68,54 @@ void wheel_key(gui::event *e)
 
 } // namespace
 
+namespace {
+gui::group *wheel_group;
+gui::obj *wheel_obj;
+void wheel_obj_deleted(gui::event *) { wheel_obj = nullptr; }
+} // namespace
+
 void wheel_attach()
 {
     gui::indev *enc = window_encoder();
-    if (!enc)
+    if (!enc || wheel_group)
         return;
     gui::obj *o = gui::obj_create(gui::screen_active());
     gui::set_size(o, 1, 1);
     gui::obj_set_flag(o, gui::flag_hidden, true);
     gui::obj_set_flag(o, gui::flag_clickable, false);
     gui::obj_listen(o, wheel_key, gui::ev_key, nullptr);
+    gui::obj_listen(o, wheel_obj_deleted, gui::ev_delete, nullptr);
     gui::group *g = gui::group_create();
     gui::group_add(g, o);
     gui::indev_set_group(enc, g);
     gui::group_focus(o);
     gui::group_set_editing(g, true);
+    wheel_group = g;
+    wheel_obj = o;
+}
+
+void wheel_detach()
+{
+    if (!wheel_group)
+        return;
+    if (gui::indev *enc = window_encoder())
+        gui::indev_set_group(enc, nullptr);
+    if (wheel_obj)
+        gui::obj_delete(wheel_obj);
+    gui::group_delete(wheel_group);
+    wheel_group = nullptr;
+}
+
+void app_shutdown()
+{
+    app_ready = false;
+    supervise_stop();
+    call_later_cancel_all();
+    toast_hide();
+    text_edit_cancel();
+    edit_button_hide();
+    wheel_detach();
+    link_close();
 }
 
 int app_init(int argc, char **argv)
@@ -176,6 +210,7 @@ int app_run(int argc, char **argv)
 
     status = app_init(argc, argv);
     if (status != CMD_GO_ON) {
+        app_shutdown();
         window_close();
         return status;
     }
@@ -183,7 +218,7 @@ int app_run(int argc, char **argv)
     while (!quit_requested)
         main_loop_pass();
 
-    link_close();
+    app_shutdown();
     window_close();
     return 0;
 }

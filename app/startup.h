@@ -11,6 +11,11 @@ int app_run(int argc, char **argv);
 // Returns -1 to go on, or the status the process must end with.
 int app_init(int argc, char **argv);
 
+// Undoes what start-up made that outlives the window: timers, delayed calls, the
+// wheel's focus group, the transport.
+void app_shutdown();
+
 // The mouse wheel as encoder 2 of the panel: a hidden object alone in the
 // encoder's focus group, in editing mode.
 void wheel_attach();
+void wheel_detach();

@@ -88,7 +88,22 @@ void supervise_tick()
     }
 }
 
-void supervise_start() { gui::timer_add(timer_cb, SUPERVISE_PERIOD_MS, nullptr); }
+namespace {
+gui::timer *supervise_timer;
+} // namespace
+
+void supervise_start()
+{
+    if (!supervise_timer)
+        supervise_timer = gui::timer_add(timer_cb, SUPERVISE_PERIOD_MS, nullptr);
+}
+
+void supervise_stop()
+{
+    if (supervise_timer)
+        gui::timer_remove(supervise_timer);
+    supervise_timer = nullptr;
+}
 
 void supervise_reset()
 {

@@ -8,8 +8,9 @@ constexpr uint32_t SUPERVISE_PERIOD_MS = 1000;
 constexpr uint32_t LINK_TIMEOUT_MS = 5100;
 constexpr int RECONNECT_SECONDS = 10;
 
-// Creates the timer.
+// Creates the timer; supervise_stop removes it.
 void supervise_start();
+void supervise_stop();
 // One run of the timer (tests call it directly).
 void supervise_tick();
 // A code-6 frame arrived.

@@ -82,6 +82,8 @@ void set_flex(gui::obj *o, gui::flex_flow flow, gui::flex_align main_place,
 // ---- a one-shot call after delay_ms (from the toolkit's timers).
 using later_cb = void (*)(void *user_1, void *user_2);
 void call_later(later_cb cb, void *user_1, void *user_2, uint32_t delay_ms);
+// Drops every call still waiting (shutdown).
+void call_later_cancel_all();
 
 // ---- object tag table: up to 1024 (object, int) pairs. A pair is dropped when
 // its object is deleted; a tag that does not fit is not stored.

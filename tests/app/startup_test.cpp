@@ -210,7 +210,6 @@ TEST(Startup, BuildsThePageTreeAndShowsTheBriefPage)
     EXPECT_NE(find_view(root_view, PAGE_SYS_FACTORY_MODE), nullptr);
     EXPECT_FALSE(gui::obj_has_flag(find_view(root_view, PAGE_SETTING), gui::flag_hidden));
     EXPECT_TRUE(busy_overlay != nullptr);
-    app_ready = false;
-    link_close();
+    app_shutdown();
     link_type = LINK_UDP;
 }

@@ -21,6 +21,8 @@ fi
 
 rm -rf "$out"
 mkdir -p "$out/run"
+# In sanitizer builds: leaks of the system libraries SDL loads are not ours.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/lsan.supp"
 fail() { echo "FAIL: $*"; cleanup; exit 1; }
 xvfb_pid=
 kl57_pid=
