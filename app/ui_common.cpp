@@ -200,12 +200,22 @@ struct option_menu_state {
     option_menu_cb cb;
     void *value;
     obj *box;
+    obj *layer;
+    option_menu_state *next;   // the menus open now
 };
+option_menu_state *open_menus;
 
 void option_layer_event(gui::event *e)
 {
-    if (e->code == gui::ev_delete)
-        std::free(e->user_data);
+    if (e->code != gui::ev_delete)
+        return;
+    auto *st = static_cast<option_menu_state *>(e->user_data);
+    for (option_menu_state **p = &open_menus; *p; p = &(*p)->next)
+        if (*p == st) {
+            *p = st->next;
+            break;
+        }
+    std::free(st);
 }
 
 void option_clicked(gui::event *e)
@@ -250,6 +260,9 @@ obj *option_menu(obj *parent, const char *title, const char *const *options, opt
         st->cb = cb;
         st->value = value;
         st->box = box;
+        st->layer = layer;
+        st->next = open_menus;
+        open_menus = st;
     }
 
     obj *t = gui::label_create(box);
@@ -267,13 +280,12 @@ obj *option_menu(obj *parent, const char *title, const char *const *options, opt
 
 void option_menu_close(obj *menu)
 {
-    if (!menu)
-        return;
-    // Accept the box or the layer.
-    obj *layer = menu;
-    if (menu->parent && !menu->parent->is_screen && menu->parent->parent)
-        layer = menu->parent;
-    gui::obj_delete(layer);
+    // Accept the box or the layer; anything else is not a menu.
+    for (option_menu_state *st = open_menus; st && menu; st = st->next)
+        if (st->box == menu || st->layer == menu) {
+            gui::obj_delete(st->layer);
+            return;
+        }
 }
 
 // ---- radio group

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "app/lang.h"
 #include "app/page.h"
 #include "app/pages/home.h"
 #include "app/pending.h"

@@ -225,9 +225,13 @@ TEST_F(UiTest, OptionMenuEndsAtTheFirstEmptyText)
     EXPECT_EQ(gui::obj_child_count(gui::screen_active()), 0u);   // closed
 
     const char *none[] = {"", nullptr};
-    box = option_menu(gui::screen_active(), "empty", none, option_chosen, nullptr);
+    gui::obj *host = gui::obj_create(gui::screen_active());
+    box = option_menu(host, "empty", none, option_chosen, nullptr);
     EXPECT_EQ(gui::obj_child_count(box), 1u);
-    option_menu_close(box);
+    option_menu_close(host);   // not a menu: nothing happens
+    EXPECT_EQ(gui::obj_child_count(host), 1u);
+    option_menu_close(box->parent);   // the layer closes it too
+    EXPECT_EQ(gui::obj_child_count(host), 0u);
 }
 
 TEST_F(UiTest, StyleShorthandsAndCentredLabel)
