@@ -162,6 +162,8 @@ int app_init(int argc, char **argv)
     page_tree_create();
     navigate(root_view, PAGE_BRIEF, true);
     app_ready = true;
+    // The first pass draws the first frame without waiting out its 20 ms.
+    request_main_wakeup();
 
     // With the UDP link a mixer is picked from the device list, unless the
     // command line named one.
