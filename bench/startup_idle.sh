@@ -19,7 +19,8 @@ fi
 
 work=$(mktemp -d)
 exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+# -noreset: a desktop session does not restart its X server whenever its last client leaves.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 while [ ! -s "$work/display" ]; do sleep 0.05; done
@@ -46,7 +47,7 @@ while [ "$i" -lt "$runs" ]; do
     t0=$(now_ns)
     "$kl57" -link demo >"$work/out" 2>&1 &
     pid=$!
-    while ! grep -q "^first frame:" "$work/out"; do sleep 0.01; done
+    while ! grep -q "^first frame: [0-9]*\.[0-9]\{9\}$" "$work/out"; do sleep 0.01; done
     t1=$(sed -n 's/^first frame: \([0-9]*\)\.\([0-9]*\)$/\1\2/p' "$work/out")
     times="$times $(( (t1 - t0) / 1000000 ))"
     w=$(window_of); "$wm_close" "$w"; wait "$pid"
