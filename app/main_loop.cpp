@@ -24,26 +24,6 @@ bool main_loop_init()
     return rx_ring != nullptr;
 }
 
-int main_loop_parse(stream_ring *ring)
-{
-    uint8_t frame[FRAME_BUFFER_SIZE];
-    int frames = 0;
-    bool peek = false;
-    for (;;) {
-        int length;
-        while ((length = frame_parse(ring, frame, sizeof frame, peek)) > 0) {
-            store_dispatch(frame, length);
-            frames++;
-        }
-        // A stalled head (a damaged frame) may hide complete frames behind it:
-        // one look past it in peek mode.
-        if (peek || ring_used(ring) == 0)
-            break;
-        peek = true;
-    }
-    return frames;
-}
-
 namespace {
 
 // With KL57_REPORT_FIRST_FRAME set, the wall-clock time of the first frame shown
@@ -74,7 +54,7 @@ void main_loop_pass()
         return;
     uint32_t now = tick_ms();
     if (link_receive(rx_ring) > 0)
-        main_loop_parse(rx_ring);
+        store_dispatch_ring(rx_ring);
     // Edge checks, read task every pass, periodic tasks every 20 ms.
     sync_loop_pass(now);
     media_step();

@@ -17,7 +17,3 @@ extern stream_ring *rx_ring;
 bool main_loop_init();
 void main_loop_pass();
 
-// Parses every complete frame in the ring and hands each to store_dispatch,
-// with one more round in peek mode when bytes remain after the parser stopped.
-// Returns the number of frames dispatched.
-int main_loop_parse(stream_ring *ring);

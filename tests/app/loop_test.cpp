@@ -5,6 +5,7 @@
 
 #include "app/app_state.h"
 #include "app/main_loop.h"
+#include "app/protocol/msg_dispatch.h"
 #include "app/pages/home.h"
 #include "app/pending.h"
 #include "app/protocol/frame.h"
@@ -54,7 +55,7 @@ TEST(MainLoop, ABurstIsParsedCompletelyWithOnePeekRound)
     bad.resize(bad.size() + 6, 0x80);   // and a false start
     for (auto *f : {&bad, &b, &c})
         ring_write(rx_ring, f->data(), int(f->size()));
-    int frames = main_loop_parse(rx_ring);
+    int frames = store_dispatch_ring(rx_ring);
     EXPECT_EQ(param_store[101], 22);
     EXPECT_EQ(param_store[102], 33);
     EXPECT_EQ(param_store[100], 0);
@@ -80,7 +81,7 @@ TEST(LinkWatch, AliveAfterCode6DeadAfter5100ms)
     ASSERT_TRUE(main_loop_init());
     auto f = pairs_frame(MSG_READ, {{5, 1}});
     ring_write(rx_ring, f.data(), int(f.size()));
-    main_loop_parse(rx_ring);
+    store_dispatch_ring(rx_ring);
     EXPECT_TRUE(link_alive);
     EXPECT_EQ(last_rx_tick, test_now);
 
