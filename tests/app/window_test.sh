@@ -47,6 +47,11 @@ for i in $(seq 1 50); do
     xdotool getmouselocation >/dev/null 2>&1 && break
     sleep 0.1
 done
+# The server may name its display a moment before it takes clients.
+for i in $(seq 1 50); do
+    xdotool getmouselocation >/dev/null 2>&1 && break
+    sleep 0.1
+done
 
 cd "$out/run"
 TMPDIR="$out/run" "$kl57" -link demo >"$out/kl57.log" 2>&1 &
