@@ -111,6 +111,18 @@ void anim_y_exec(void* var, int32_t v) { obj* o = (obj*)var; set_offsets(o, o->s
 
 void anim_ready(anim* a) { update_busy((obj*)a->var); }
 
+void end_glide(obj* o, scroll_info* s) {
+    s->gliding = false;
+    gliders.erase(std::remove(gliders.begin(), gliders.end(), o), gliders.end());
+}
+
+// Stops what moves the offsets by itself: scroll animations and a momentum glide.
+void stop_motion(obj* o, scroll_info* s) {
+    anim_cancel(o, anim_x_exec);
+    anim_cancel(o, anim_y_exec);
+    if (s->gliding) end_glide(o, s);
+}
+
 uint32_t anim_duration(const obj* o, coord from, coord to) {
     display* d = obj_display(o);
     uint32_t speed = (uint32_t)std::max<coord>(display_width(d) / 2, 100);
@@ -145,10 +157,7 @@ coord target_y(const obj* o) {
 
 void move_to(obj* o, coord x, coord y, bool animate) {
     scroll_info* s = info(o);
-    if (s->gliding) {
-        s->gliding = false;
-        gliders.erase(std::remove(gliders.begin(), gliders.end(), o), gliders.end());
-    }
+    if (s->gliding) end_glide(o, s);
     if (!animate) {
         anim_cancel(o, anim_x_exec);
         anim_cancel(o, anim_y_exec);
@@ -226,8 +235,7 @@ void glide_tick(timer*) {
                 }
             }
             if (stop) {
-                s->gliding = false;
-                gliders.erase(std::remove(gliders.begin(), gliders.end(), o), gliders.end());
+                end_glide(o, s);
                 settle(o);
             }
         }
@@ -364,12 +372,7 @@ bool obj_is_scrolling(const obj* o) {
 void obj_scroll_stop(obj* o) {
     if (!o || !peek(o)) return;
     scroll_info* s = info(o);
-    anim_cancel(o, anim_x_exec);
-    anim_cancel(o, anim_y_exec);
-    if (s->gliding) {
-        s->gliding = false;
-        gliders.erase(std::remove(gliders.begin(), gliders.end(), o), gliders.end());
-    }
+    stop_motion(o, s);
     update_busy(o);
 }
 
@@ -473,12 +476,7 @@ obj* scroll_find_target(obj* pressed, point sum, uint8_t* dir) {
 
 void scroll_drag_begin(obj* o) {
     scroll_info* s = info(o);
-    anim_cancel(o, anim_x_exec);
-    anim_cancel(o, anim_y_exec);
-    if (s->gliding) {
-        s->gliding = false;
-        gliders.erase(std::remove(gliders.begin(), gliders.end(), o), gliders.end());
-    }
+    stop_motion(o, s);
     s->dragging = true;
     s->elastic_acc = 0;
     update_busy(o);
