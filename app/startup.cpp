@@ -30,7 +30,6 @@
 #include "gui/obj.h"
 #include "gui/style.h"
 #include "gui/timer.h"
-#include "platform/discovery.h"
 #include "platform/ini.h"
 #include "platform/link.h"
 #include "platform/resdisk.h"
@@ -53,9 +52,6 @@ bool debug_switch_on()
     ini_get(native_cfg_path, "app", "DEBUG", "", value, sizeof value);
     return std::strcmp(value, "yes") == 0;
 }
-
-// CONNECT of the device list, and -connect on the command line.
-void start_full_sync() { full_sync(); }
 
 void wheel_key(gui::event *e)
 {
@@ -154,7 +150,6 @@ int app_init(int argc, char **argv)
     main_loop_init();
     media_init();
     link_set_wakeup(request_main_wakeup);
-    device_list_on_connect = start_full_sync;
     link_open();
     ch_icons_load();
     player_register_scanner();
@@ -167,7 +162,7 @@ int app_init(int argc, char **argv)
 
     // With the UDP link a mixer is picked from the device list, unless the
     // command line named one.
-    if (link_type == LINK_UDP && link_connect_given())
+    if (link_connect_given())
         full_sync();
     else if (link_type == LINK_UDP)
         device_list_open();
