@@ -202,7 +202,6 @@ int app_run(int argc, char **argv)
 
     if (!window_open(model_text))
         return -1;
-    window_set_title(model_text);
     window_set_quit_flag(&quit_requested);
 
     status = app_init(argc, argv);

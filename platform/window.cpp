@@ -150,8 +150,6 @@ bool window_open(const char *title)
     return true;
 }
 
-void window_set_title(const char *title) { gui::sdl_set_title(title); }
-
 void window_close()
 {
     if (quit_watch)

@@ -21,7 +21,6 @@ bool shift_key_held();
 // Opens the window: shown normally when the screen holds 1280 x 800, otherwise
 // maximised. False when it cannot be created.
 bool window_open(const char *title);
-void window_set_title(const char *title);
 void window_close();
 gui::display *window_display();
 gui::indev *window_encoder();
