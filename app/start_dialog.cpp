@@ -216,8 +216,6 @@ int start_dialog_run()
     cfg.height = START_DIALOG_HEIGHT;
     if (!gui::sdl_open(&cfg))
         return -1;
-    // The dialog's own font: the resource disk is read before its turn in start-up.
-    resdisk_mount();
     int result = -1;
     start_dialog_build(gui::screen_active(), &result);
     while (result < 0 && !gui::sdl_quit_requested()) {

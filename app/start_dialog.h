@@ -10,6 +10,7 @@ constexpr int START_DIALOG_WIDTH = 560;
 constexpr int START_DIALOG_HEIGHT = 350;
 
 // 1 when confirmed, 0 when closed otherwise, -1 when the window cannot be made.
+// Needs the resource disk mounted (its font).
 int start_dialog_run();
 
 // The dialog's controls on a screen; *result becomes 1 on "确认" (the choices

@@ -189,6 +189,9 @@ int app_run(int argc, char **argv)
     if (status != CMD_GO_ON)
         return status;
 
+    // Before the debug start dialog, which draws with the resource disk's font.
+    resdisk_mount();
+
     if (debug_switch_on()) {
         debug_mode = true;
         if (start_dialog_run() == 0)
@@ -197,7 +200,6 @@ int app_run(int argc, char **argv)
     if (debug_mode)
         std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
-    resdisk_mount();
     std::srand(tick_ms());
 
     if (!window_open(model_text))
