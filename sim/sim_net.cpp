@@ -127,34 +127,41 @@ int find_udp_client(sim_state *sim, const sockaddr_in &from, uint32_t now)
     return slot;
 }
 
+struct drain_job {
+    sim_state *sim;
+    int client;
+    bool faults_per_frame;
+};
+
+// One frame cut out of a client's stream: the per-frame faults, then handled.
+void take_frame(const uint8_t *frame, int n, void *user)
+{
+    auto *job = (drain_job *)user;
+    sim_state *sim = job->sim;
+    int times = 1;
+    if (job->faults_per_frame && sim->opt.fault_in) {
+        if (chance(sim, sim->opt.loss)) {
+            sim->stats.lost_in++;
+            return;
+        }
+        if (chance(sim, sim->opt.corrupt)) {
+            sim->stats.corrupt_in++;   // a damaged frame fails its CRC: dropped
+            return;
+        }
+        if (chance(sim, sim->opt.dup)) {
+            sim->stats.dup_in++;
+            times = 2;
+        }
+    }
+    while (times--)
+        sim_handle_frame(sim, job->client, frame, n);
+}
+
 // Cuts the frames out of a ring and hands them on.
 void drain(sim_state *sim, int client, stream_ring *ring, bool faults_per_frame)
 {
-    uint8_t frame[FRAME_BUFFER_SIZE];
-    for (bool peek = false;; peek = true) {
-        int n;
-        while ((n = frame_parse(ring, frame, sizeof frame, peek)) > 0) {
-            int times = 1;
-            if (faults_per_frame && sim->opt.fault_in) {
-                if (chance(sim, sim->opt.loss)) {
-                    sim->stats.lost_in++;
-                    continue;
-                }
-                if (chance(sim, sim->opt.corrupt)) {
-                    sim->stats.corrupt_in++;   // a damaged frame fails its CRC: dropped
-                    continue;
-                }
-                if (chance(sim, sim->opt.dup)) {
-                    sim->stats.dup_in++;
-                    times = 2;
-                }
-            }
-            while (times--)
-                sim_handle_frame(sim, client, frame, n);
-        }
-        if (peek || ring_used(ring) == 0)
-            break;
-    }
+    drain_job job = {sim, client, faults_per_frame};
+    frame_parse_each(ring, take_frame, &job);
 }
 
 void udp_input(sim_state *sim, uint32_t now)

@@ -88,6 +88,23 @@ int frame_parse(stream_ring *ring, uint8_t *buffer, int buffer_size, bool peek)
     }
 }
 
+int frame_parse_each(stream_ring *ring, void (*fn)(const uint8_t *frame, int length, void *user),
+                     void *user)
+{
+    uint8_t frame[FRAME_BUFFER_SIZE];
+    int frames = 0;
+    for (bool peek = false;; peek = true) {
+        int n;
+        while ((n = frame_parse(ring, frame, sizeof frame, peek)) > 0) {
+            fn(frame, n, user);
+            frames++;
+        }
+        if (peek || ring_used(ring) == 0)
+            break;
+    }
+    return frames;
+}
+
 bool datagram_check(const uint8_t *bytes, size_t length)
 {
     if (length < 2 || bytes[0] != FRAME_START)

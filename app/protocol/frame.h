@@ -96,6 +96,13 @@ int frame_build(uint8_t *buffer, int buffer_size, uint8_t code, const uint8_t *p
 // together with the frame when it finds one.
 int frame_parse(stream_ring *ring, uint8_t *buffer, int buffer_size, bool peek);
 
+// Hands every complete frame in the ring to fn in normal mode, then, when bytes
+// remain after the parser stopped, makes one more round in peek mode: a stalled
+// head (a damaged frame) may hide complete frames behind it. Returns the number
+// of frames handed over.
+int frame_parse_each(stream_ring *ring, void (*fn)(const uint8_t *frame, int length, void *user),
+                     void *user);
+
 // True when a single received datagram of `length` bytes holds a valid frame at
 // its start. Never reads beyond `length`.
 bool datagram_check(const uint8_t *bytes, size_t length);

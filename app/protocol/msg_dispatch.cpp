@@ -11,7 +11,6 @@
 #include "app/protocol/sync_queues.h"
 #include "app/protocol/text_msg.h"
 #include "app/protocol/xfer.h"
-#include "platform/ring.h"
 
 constexpr int LINK_SERIAL = 1;
 
@@ -270,18 +269,7 @@ void store_dispatch(const uint8_t *f, int length)
 
 int store_dispatch_ring(stream_ring *ring)
 {
-    uint8_t frame[FRAME_BUFFER_SIZE];
-    int frames = 0;
-    for (bool peek = false;; peek = true) {
-        int n;
-        while ((n = frame_parse(ring, frame, sizeof frame, peek)) > 0) {
-            store_dispatch(frame, n);
-            frames++;
-        }
-        // A stalled head (a damaged frame) may hide complete frames behind it:
-        // one look past it in peek mode.
-        if (peek || ring_used(ring) == 0)
-            break;
-    }
-    return frames;
+    return frame_parse_each(
+        ring, [](const uint8_t *frame, int length, void *) { store_dispatch(frame, length); },
+        nullptr);
 }
