@@ -21,3 +21,8 @@ int fifo_count(const byte_fifo *fifo);
 bool fifo_push(byte_fifo *fifo, uint8_t byte);
 // False when the FIFO is empty.
 bool fifo_pop(byte_fifo *fifo, uint8_t *out);
+// Pushes as many of `length` bytes as fit (the rest are dropped) and returns that
+// number; one publication for the lot.
+int fifo_write(byte_fifo *fifo, const uint8_t *bytes, int length);
+// Pops up to `max` bytes into `out` and returns how many; one release for the lot.
+int fifo_read(byte_fifo *fifo, uint8_t *out, int max);

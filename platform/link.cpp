@@ -123,16 +123,13 @@ int link_fifo_to_ring(byte_fifo *fifo, stream_ring *ring)
 {
     // No more than the ring has room for, so that no byte in the middle of a
     // frame is thrown away; the rest waits in the FIFO for the next pass.
-    int n = fifo_count(fifo);
+    int n = ring->capacity - ring_used(ring);
     if (n > LINK_CHUNK)
         n = LINK_CHUNK;
-    if (n > ring->capacity - ring_used(ring))
-        n = ring->capacity - ring_used(ring);
+    uint8_t chunk[LINK_CHUNK];
+    n = fifo_read(fifo, chunk, n);
     if (n <= 0)
         return 0;
-    uint8_t chunk[LINK_CHUNK];
-    for (int i = 0; i < n; i++)
-        fifo_pop(fifo, &chunk[i]);
     link_trace_rx(chunk, n);
     ring_write(ring, chunk, n);
     return n;

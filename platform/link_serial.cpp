@@ -61,8 +61,7 @@ void reader(void *arg)
         for (;;) {
             ssize_t n = read(s->fd, s->read_buffer, sizeof s->read_buffer);
             if (n > 0) {
-                for (ssize_t i = 0; i < n; i++)
-                    fifo_push(&s->fifo, s->read_buffer[i]);
+                fifo_write(&s->fifo, s->read_buffer, (int)n);
                 link_wake();
                 if (n < (ssize_t)sizeof s->read_buffer)
                     break;

@@ -41,8 +41,7 @@ void receiver(void *arg)
         // Only the chosen mixer is heard; with none chosen everything is dropped.
         if (target == 0 || from.sin_addr.s_addr != target)
             continue;
-        for (ssize_t i = 0; i < n; i++)
-            fifo_push(&u->fifo, u->buffer[i]);   // a full FIFO drops the rest
+        fifo_write(&u->fifo, u->buffer, (int)n);   // a full FIFO drops the rest
         link_wake();
     }
 }
