@@ -30,7 +30,7 @@ bool discovery_answer(const uint8_t *bytes, size_t length, const discovery_ident
     size_t checked = bytes[1];   // the name runs up to the CRC
     if (checked < 8)
         return false;
-    uint16_t code = (uint16_t)(bytes[4] << 8 | bytes[5]);
+    uint16_t code = frame_get16(bytes + 4);
     if (code != who.device_code || bytes[6] != who.device_variant)
         return false;
     size_t n = 0;
