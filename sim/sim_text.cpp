@@ -6,6 +6,7 @@
 
 #include "app/protocol/frame.h"
 #include "app/protocol/param_id.h"
+#include "app/protocol/text_msg.h"
 #include "sim/sim.h"
 
 namespace {
@@ -14,30 +15,29 @@ struct line {
     std::string key, value;
 };
 
-// Splits "KEY=VALUE" lines; lines without '=' are skipped.
+struct split_job {
+    line *out;
+    int max;
+    int n;
+};
+
+// Splits "KEY=VALUE" lines the way the program reads them; lines without '=' are
+// skipped.
 int split(const char *text, line *out, int max)
 {
-    int n = 0;
-    while (*text && n < max) {
-        const char *end = strchr(text, '\n');
-        if (!end)
-            end = text + strlen(text);
-        std::string l(text, (size_t)(end - text));
-        while (!l.empty() && (l.back() == '\r' || l.back() == ' '))
-            l.pop_back();
-        size_t eq = l.find('=');
-        if (eq != std::string::npos) {
-            size_t k = l.find_first_not_of(' ');
-            out[n].key = l.substr(k, eq - k);
-            while (!out[n].key.empty() && out[n].key.back() == ' ')
-                out[n].key.pop_back();
-            size_t v = l.find_first_not_of(' ', eq + 1);
-            out[n].value = v == std::string::npos ? "" : l.substr(v);
-            n++;
-        }
-        text = *end ? end + 1 : end;
-    }
-    return n;
+    split_job job = {out, max, 0};
+    text_each_line(
+        text,
+        [](const char *key, const char *value, void *user) {
+            auto *j = (split_job *)user;
+            if (j->n < j->max) {
+                j->out[j->n].key = key;
+                j->out[j->n].value = value;
+                j->n++;
+            }
+        },
+        &job);
+    return job.n;
 }
 
 const std::string *find(const line *lines, int n, const char *key)
@@ -127,7 +127,9 @@ void sim_text_set(sim_state *sim, int client, const char *text, std::string *rep
             if (ok) {
                 uint16_t v = *lock == "ON" ? 1 : 0;
                 sim->words[ID_PANEL_LOCK] = v;
-                uint8_t pair[4] = {(uint8_t)(ID_PANEL_LOCK >> 8), (uint8_t)ID_PANEL_LOCK, 0, (uint8_t)v};
+                uint8_t pair[4];
+                frame_put16(pair, ID_PANEL_LOCK);
+                frame_put16(pair + 2, v);
                 sim_report(sim, client, pair, 1);
             }
         } else if (*cmd == "SCENEKEYLOCK") {
