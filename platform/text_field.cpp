@@ -1,5 +1,7 @@
 #include "platform/text_field.h"
 
+#include "gui/font.h"
+
 namespace {
 
 constexpr size_t RESULT_MAX_BYTES = 255;
@@ -43,28 +45,6 @@ void append_utf8(std::string &out, uint32_t c)
         out += char(0x80 | ((c >> 6) & 0x3F));
         out += char(0x80 | (c & 0x3F));
     }
-}
-
-// Decodes one character at s[*i]; invalid bytes give U+FFFD.
-uint32_t next_char(const char *s, size_t *i)
-{
-    auto b = (unsigned char)s[*i];
-    int n = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
-    if (n < 0) {
-        (*i)++;
-        return 0xFFFD;
-    }
-    uint32_t c = n == 0 ? b : n == 1 ? (b & 0x1F) : n == 2 ? (b & 0x0F) : (b & 0x07);
-    for (int k = 1; k <= n; k++) {
-        auto x = (unsigned char)s[*i + size_t(k)];
-        if (!continuation(x)) {
-            *i += size_t(k);
-            return 0xFFFD;
-        }
-        c = (c << 6) | (x & 0x3F);
-    }
-    *i += size_t(n) + 1;
-    return c;
 }
 
 void save_undo(text_field &f)
@@ -181,8 +161,8 @@ tf_result tf_text(text_field &f, const char *utf8)
 {
     tf_result last = tf_result::none;
     f.composing.clear();
-    for (size_t i = 0; utf8 && utf8[i];) {
-        tf_result r = tf_char(f, next_char(utf8, &i));
+    for (uint32_t i = 0; utf8 && utf8[i];) {
+        tf_result r = tf_char(f, gui::utf8_next(utf8, &i));
         if (r == tf_result::accept || r == tf_result::cancel)
             return r;
         if (r != tf_result::none)
