@@ -32,6 +32,19 @@ struct writer {
     }
 };
 
+// EQ bands from `base`, four codes each: type 7, the band's frequency, 0 dB, Q 1.
+void eq_band_defaults(const writer &w, unsigned type, unsigned index, param_code base,
+                      const uint16_t *freq, unsigned count)
+{
+    for (unsigned b = 0; b < count; b++) {
+        param_code band = base + 4 * b;
+        w.chan(type, index, band + EQ_BAND_TYPE, 7);
+        w.chan(type, index, band + EQ_BAND_FREQ, freq[b]);
+        w.chan(type, index, band + EQ_BAND_GAIN, 500);
+        w.chan(type, index, band + EQ_BAND_Q, 100);
+    }
+}
+
 // Filter and EQ section shared by inputs (from code 48) and effects (from 205):
 // high-pass and low-pass type and frequency, then five bands.
 void filter_eq_defaults(const writer &w, unsigned type, unsigned index, param_code base)
@@ -41,13 +54,7 @@ void filter_eq_defaults(const writer &w, unsigned type, unsigned index, param_co
     w.chan(type, index, base + 1, 0x80C4);    // 19.6 Hz, shown "OFF"
     w.chan(type, index, base + 2, 21);        // low-pass: Butterworth 24 dB
     w.chan(type, index, base + 3, 20600);
-    for (unsigned b = 0; b < 5; b++) {
-        param_code band = base + 4 + 4 * b;
-        w.chan(type, index, band + EQ_BAND_TYPE, 7);
-        w.chan(type, index, band + EQ_BAND_FREQ, band_freq[b]);
-        w.chan(type, index, band + EQ_BAND_GAIN, 500);
-        w.chan(type, index, band + EQ_BAND_Q, 100);
-    }
+    eq_band_defaults(w, type, index, base + 4, band_freq, 5);
 }
 
 void input_defaults(const writer &w)
@@ -99,20 +106,8 @@ void output_defaults(const writer &w)
         w.chan(CH_OUTPUT, o, 90, 0x80C4);
         w.chan(CH_OUTPUT, o, 91, 21);
         w.chan(CH_OUTPUT, o, 92, 20600);
-        for (unsigned b = 0; b < OUT_PEQ_BANDS; b++) {
-            param_code band = PC_OUT_PEQ_BAND + 4 * b;
-            w.chan(CH_OUTPUT, o, band + EQ_BAND_TYPE, 7);
-            w.chan(CH_OUTPUT, o, band + EQ_BAND_FREQ, peq_freq[b]);
-            w.chan(CH_OUTPUT, o, band + EQ_BAND_GAIN, 500);
-            w.chan(CH_OUTPUT, o, band + EQ_BAND_Q, 100);
-        }
-        for (unsigned b = 0; b < OUT_GEQ_BANDS; b++) {
-            param_code band = PC_OUT_GEQ_BAND + 4 * b;
-            w.chan(CH_OUTPUT, o, band + EQ_BAND_TYPE, 7);
-            w.chan(CH_OUTPUT, o, band + EQ_BAND_FREQ, geq_freq[b]);
-            w.chan(CH_OUTPUT, o, band + EQ_BAND_GAIN, 500);
-            w.chan(CH_OUTPUT, o, band + EQ_BAND_Q, 100);
-        }
+        eq_band_defaults(w, CH_OUTPUT, o, PC_OUT_PEQ_BAND, peq_freq, OUT_PEQ_BANDS);
+        eq_band_defaults(w, CH_OUTPUT, o, PC_OUT_GEQ_BAND, geq_freq, OUT_GEQ_BANDS);
     }
 }
 
