@@ -22,6 +22,9 @@ extern link_hooks g_link;
 
 // Sends through g_link.send; 0 when no transport is attached.
 int link_hook_send(const uint8_t *bytes, int length);
+// Builds a frame of `code` around the payload and sends it through g_link.send;
+// 0 when the payload does not fit a frame or nothing was sent.
+int link_hook_send_frame(uint8_t code, const uint8_t *payload, int length);
 // g_link.type(), or 0 when no transport is attached.
 int link_hook_type();
 

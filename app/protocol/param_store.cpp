@@ -58,13 +58,10 @@ void param_write(param_id id, uint16_t value)
 
 void send_pair_now(param_id id, uint16_t value)
 {
-    uint8_t frame[16];
     uint8_t pair[4];
     frame_put16(pair, id);
     frame_put16(pair + 2, value);
-    int n = frame_build(frame, sizeof frame, MSG_WRITE, pair, 4);
-    if (n > 0)
-        link_hook_send(frame, n);
+    link_hook_send_frame(MSG_WRITE, pair, 4);
 }
 
 bool scene_call_pending()

@@ -38,10 +38,7 @@ bool send_active()
 
 static void send_frame(uint8_t code, const uint8_t *payload, int length)
 {
-    uint8_t frame[FRAME_BUFFER_SIZE + 8];
-    int n = frame_build(frame, sizeof frame, code, payload, length);
-    if (n > 0)
-        link_hook_send(frame, n);
+    link_hook_send_frame(code, payload, length);
 }
 
 void sync_read_task()

@@ -128,12 +128,8 @@ static bool send_text(uint8_t code, const char *text, int max)
     size_t n = std::strlen(text);
     if (n > static_cast<size_t>(max))
         return false;
-    uint8_t frame[FRAME_BUFFER_SIZE + 8];
-    int len = frame_build(frame, sizeof frame, code, reinterpret_cast<const uint8_t *>(text),
-                          static_cast<int>(n));
-    if (len <= 0)
-        return false;
-    link_hook_send(frame, len);
+    // Sent or not, the text was good: the link decides the rest.
+    link_hook_send_frame(code, reinterpret_cast<const uint8_t *>(text), static_cast<int>(n));
     return true;
 }
 
@@ -150,10 +146,7 @@ bool send_text_set(const char *text)
 void send_ident_request()
 {
     uint8_t payload[1] = {0};
-    uint8_t frame[8];
-    int n = frame_build(frame, sizeof frame, 0, payload, 1);
-    if (n > 0)
-        link_hook_send(frame, n);
+    link_hook_send_frame(MSG_IDENT, payload, 1);
 }
 
 bool text_query_link_up()
@@ -182,10 +175,7 @@ void text_query_network()
 
 void text_request_wifi_list()
 {
-    uint8_t frame[8];
-    int n = frame_build(frame, sizeof frame, TEXT_CODE_WIFI, nullptr, 0);
-    if (n > 0)
-        link_hook_send(frame, n);
+    link_hook_send_frame(TEXT_CODE_WIFI, nullptr, 0);
 }
 
 // A typed value must stay one value: a line break would start a line (a key) of

@@ -28,10 +28,7 @@ void xfer_init()
 
 static void send(uint8_t code, const uint8_t *payload, int length)
 {
-    uint8_t frame[FRAME_BUFFER_SIZE + 8];
-    int n = frame_build(frame, sizeof frame, code, payload, length);
-    if (n > 0)
-        link_hook_send(frame, n);
+    link_hook_send_frame(code, payload, length);
 }
 
 static void begin(int scene, xfer_reply reply)
