@@ -12,7 +12,7 @@ mkdir -p "$out"
 gallery="$build/gui/gallery/gui-gallery"
 # Xvfb picks a free display number and writes it to the file.
 rm -f "$out/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$out/display" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$out/display" >/dev/null 2>&1 &
 xpid=$!
 for _ in $(seq 100); do [ -s "$out/display" ] && break; sleep 0.1; done
 disp=:$(head -1 "$out/display")

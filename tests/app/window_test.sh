@@ -33,7 +33,9 @@ cleanup() {
 
 # A free display number, chosen by the server itself.
 exec 3>"$out/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
+# -noreset: the probe below and the program's own short X connection (the Shift key)
+# must not make the server reset just as the window connects.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset >"$out/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for i in $(seq 1 100); do
     [ -s "$out/display" ] && break
