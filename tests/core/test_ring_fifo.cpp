@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -142,6 +143,74 @@ TEST(Fifo, TwoThreadStress)
     thread_join(t.id);
     EXPECT_TRUE(in_order);
     EXPECT_EQ(fifo_count(&s.fifo), 0);
+}
+
+// Chunks: what does not fit is dropped and counted out; chunks wrap the storage.
+TEST(Fifo, ChunkWriteAndReadWrap)
+{
+    uint8_t storage[16];
+    byte_fifo f;
+    fifo_init(&f, storage, sizeof storage);
+    uint8_t in[20], out[20];
+    for (int i = 0; i < 20; i++)
+        in[i] = uint8_t(i + 1);
+    EXPECT_EQ(fifo_write(&f, in, 20), 15);   // size - 1 fit
+    EXPECT_EQ(fifo_read(&f, out, 10), 10);
+    EXPECT_EQ(fifo_write(&f, in, 8), 8);      // wraps the end of the storage
+    EXPECT_EQ(fifo_count(&f), 13);
+    EXPECT_EQ(fifo_read(&f, out, 20), 13);
+    for (int i = 0; i < 5; i++)
+        EXPECT_EQ(out[i], in[10 + i]);
+    for (int i = 0; i < 8; i++)
+        EXPECT_EQ(out[5 + i], in[i]);
+    EXPECT_EQ(fifo_read(&f, out, 20), 0);
+}
+
+namespace {
+
+void chunk_producer(void *arg)
+{
+    stress *s = static_cast<stress *>(arg);
+    uint8_t chunk[23];
+    int sent = 0;
+    while (sent < s->total) {
+        int n = std::min<int>(1 + sent % 23, s->total - sent);
+        for (int k = 0; k < n; k++)
+            chunk[k] = uint8_t((sent + k) * 7);
+        int done = 0;
+        while (done < n) {
+            int w = fifo_write(&s->fifo, chunk + done, n - done);
+            if (!w)
+                std::this_thread::yield();
+            done += w;
+        }
+        sent += n;
+    }
+}
+
+} // namespace
+
+TEST(Fifo, TwoThreadChunkStress)
+{
+    stress s;
+    s.total = 500'000;
+    fifo_init(&s.fifo, s.storage, sizeof s.storage);
+    thread_rec t;
+    ASSERT_EQ(thread_start(&t, chunk_producer, &s), 0);
+    int got = 0;
+    bool in_order = true;
+    uint8_t buf[29];
+    while (got < s.total) {
+        int n = fifo_read(&s.fifo, buf, 1 + got % 29);
+        if (!n)
+            std::this_thread::yield();
+        for (int k = 0; k < n; k++)
+            in_order = in_order && buf[k] == uint8_t((got + k) * 7);
+        got += n;
+    }
+    thread_join(t.id);
+    EXPECT_TRUE(in_order);
+    EXPECT_EQ(got, s.total);
 }
 
 TEST(Thread, StartsRunsAndJoins)
