@@ -1,8 +1,10 @@
 // kl57-sim: the simulated datacenter as a program of its own.
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 
 #include "sim/sim.h"
+#include "sim/sim_control.h"
 
 static sim_state *running_sim = nullptr;
 
@@ -10,6 +12,8 @@ static void on_signal(int) { sim_stop(running_sim); }
 
 int main(int argc, char **argv)
 {
+    if (argc >= 3 && !strcmp(argv[1], "--send"))
+        return sim_control_send(argv[2], argc - 3, argv + 3);
     sim_options opts;
     bool help = false;
     if (!sim_parse_args(argc, argv, &opts, &help))
@@ -25,6 +29,11 @@ int main(int argc, char **argv)
         delete sim;
         return 1;
     }
+    if (!sim_control_start(sim)) {
+        sim_close(sim);
+        delete sim;
+        return 1;
+    }
     running_sim = sim;
     signal(SIGINT, on_signal);
     signal(SIGTERM, on_signal);
@@ -34,6 +43,7 @@ int main(int argc, char **argv)
     printf(", device \"%s\"\n", opts.name.c_str());
     fflush(stdout);
     sim_run(sim);
+    sim_control_stop();
     const sim_stats &s = sim->stats;
     printf("kl57-sim: %u frames in, %u out, %u writes, %u reports; faults: lost %u/%u, "
            "duplicated %u/%u, corrupted %u/%u (in/out)\n",

@@ -1,6 +1,5 @@
 // The datacenter's side of the message catalogue: parameter words, names, scenes,
 // scene transfers and the panel acknowledgement.
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -8,6 +7,7 @@
 #include "app/protocol/param_meta.h"
 #include "app/protocol/preset.h"
 #include "sim/sim.h"
+#include "sim/sim_control.h"
 
 namespace {
 
@@ -264,6 +264,7 @@ void sim_handle_frame(sim_state *sim, int client, const uint8_t *frame, int leng
     if (length < 5)
         return;
     sim->stats.frames_in++;
+    sim_control_frame_in(sim, client, frame, length);
     uint8_t code = frame[2];
     const uint8_t *pl = frame + 3;
     int n = length - 5;
@@ -335,16 +336,5 @@ void sim_handle_frame(sim_state *sim, int client, const uint8_t *frame, int leng
     }
 }
 
-// Meters and spectrum move like a live signal: each byte a level in dB.
-void sim_animate(sim_state *sim, uint32_t now)
-{
-    double t = (now - sim->start_ms) / 1000.0;
-    for (int id = 0; id <= ID_LAST; id++) {
-        if (!is_spectrum_id((param_id)id))
-            continue;
-        double a = 0.5 + 0.5 * std::sin(t * 2.1 + id * 0.7);
-        double b = 0.5 + 0.5 * std::sin(t * 1.7 + id * 1.3);
-        int lo = (int)std::lround(-60 + 57 * a), hi = (int)std::lround(-60 + 57 * b);
-        sim->words[id] = (uint16_t)((uint8_t)(int8_t)hi << 8 | (uint8_t)(int8_t)lo);
-    }
-}
+// Meters and spectrum move like a live mix while the animation is on.
+void sim_animate(sim_state *sim, uint32_t now) { sim_meters_animate(sim, now); }

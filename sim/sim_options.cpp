@@ -6,6 +6,7 @@
 
 #include "platform/ini.h"
 #include "sim/sim.h"
+#include "sim/sim_control.h"
 
 void sim_usage(const char *prog)
 {
@@ -38,6 +39,7 @@ void sim_usage(const char *prog)
            "  --faults in|out|both directions the faults apply to (both)\n"
            "  --help               this text\n",
            prog);
+    sim_control_usage();
 }
 
 static bool number(const char *text, long lo, long hi, long *out)
@@ -157,6 +159,9 @@ bool sim_parse_args(int argc, char **argv, sim_options *o, bool *help)
                 o->fault_in = strcmp(v, "out") != 0;
                 o->fault_out = strcmp(v, "in") != 0;
             }
+        } else if (int c = sim_control_option(a, v)) {
+            ok = c > 0;
+            takes = c == 2;
         } else {
             fprintf(stderr, "unknown option '%s' (see --help)\n", a);
             return false;
