@@ -36,6 +36,10 @@ const char *format_default(int kind, uint16_t raw)
 {
     const kind_desc &d = kind_desc_of(kind);
     double v = raw_to_real(kind, raw);
+    // A sign-and-magnitude zero with the sign bit set (0x8000) reads as -0.0:
+    // it is zero and shows as zero.
+    if (v == 0)
+        v = 0.0;
     if (d.decimals == 2) put("%.2f", v);
     else if (d.decimals == 1) put("%.1f", v);
     else put("%ld", std::lround(v));

@@ -5,6 +5,7 @@
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -168,6 +169,23 @@ bool parse_pan_text(const char *text, double *out)
     return true;
 }
 
+// A raw word typed as a plain integer, limited to what the kind can hold: for the
+// kinds that store their scaled value as it is, the row's range; level words
+// (whose top bits are flags) and the rest, the word range.
+static uint16_t clamp_raw_integer(int kind, long long n)
+{
+    // Kinds whose raw word is an encoding of its own (offsets, signs, flag bits).
+    static const int encoded[] = {2, 5, 9, 10, 12, 14, 15, 16, 20, 21, 22, 23, 24, 25, 26, 27};
+    long long lo = 0, hi = 0xFFFF;
+    const kind_desc &d = kind_desc_of(kind);
+    if (std::find(std::begin(encoded), std::end(encoded), kind) == std::end(encoded) &&
+        d.min < d.max && d.min >= 0) {
+        lo = d.min;
+        hi = d.max;
+    }
+    return uint16_t(std::clamp(n, lo, hi));
+}
+
 uint16_t parse_param_text(const char *text, param_id id, bool no_level)
 {
     uint16_t stored = param_get(id);
@@ -175,7 +193,7 @@ uint16_t parse_param_text(const char *text, param_id id, bool no_level)
     if (parse_kind(meta_kind(id), text, stored, no_level, &raw))
         return raw;
     if (is_integer_text(text))
-        return uint16_t(std::strtoll(text, nullptr, 10));
+        return clamp_raw_integer(meta_kind(id), std::strtoll(text, nullptr, 10));
     return stored;
 }
 

@@ -42,6 +42,7 @@ TEST_F(ValueText, FormatByKind)
         {40, 1, "正相"},           {40, 0, "反相"},           {41, 0, "关"}, {41, 3, "3"},
         {4, 55, "5.5ms"},          {5, 80, "-80dB"},          {13, 5000, "500mS"},
         {10, 0x8000 | 255, "-25.5dB"},                         {24, 100, "1.00"},
+        {10, 0x8000, "0.0dB"},     {10, 0, "0.0dB"},
         {3, 42, "42"},             {8, 2, "2"},               {17, 0x8000, "32768"},
         {44, 50, "50"},            {99, 7, "7"},
     };
@@ -53,7 +54,7 @@ TEST_F(ValueText, BareLeavesOutTheUnit)
 {
     const format_case cases[] = {
         {22, 1250, "1.25k"}, {15, 1200, "0.0"}, {4, 55, "5.5"}, {23, 620, "12.0dB"},
-        {15, 0, "-∞"},
+        {15, 0, "-∞"},      {10, 0x8000, "0.0"},
     };
     for (const format_case &c : cases)
         EXPECT_STREQ(format_value_bare(c.kind, c.raw), c.text) << c.kind << " " << c.raw;
@@ -191,6 +192,9 @@ TEST(ParseParamText, ByKind)
     const param_id fader = id_of(CH_INPUT, 1, PCODE_FADER);
     const param_id delay = id_of(CH_OUTPUT, 1, PC_OUT_DELAY);
     const param_id raw0 = id_of(CH_INPUT, 1, PC_IN_RAW0);
+    const param_id fbc = id_of(CH_OUTPUT, 1, PC_OUT_FBC);
+    const param_id phase = id_of(CH_INPUT, 1, PC_IN_PHASE);
+    const param_id gate_attack = id_of(CH_INPUT, 1, PC_IN_GATE_ATTACK);
     const parse_case cases[] = {
         {pan, 100, "l30", false, 70},          {pan, 100, "L=R", false, 100},
         {pan, 100, "+5", false, 105},          {pan, 100, "R 100%", false, 200},
@@ -214,6 +218,11 @@ TEST(ParseParamText, ByKind)
         {fader, 0x4000, "5", true, 5},         {fader, 1200, "-3dB", true, 1200},
         {raw0, 9, "123", false, 123},          {raw0, 9, "abc", false, 9},
         {raw0, 9, "", false, 9},
+        // Kinds without a parser row take a plain integer, limited to the kind's range.
+        {fbc, 1, "-5", false, 0},              {fbc, 1, "7", false, 3},
+        {fbc, 1, "2", false, 2},               {phase, 1, "180", false, 1},
+        {gate_attack, 10, "1", false, 3},      {raw0, 9, "-1", false, 0},
+        {raw0, 9, "70000", false, 65535},
     };
     for (const parse_case &c : cases) {
         param_set(c.id, c.stored);
