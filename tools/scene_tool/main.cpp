@@ -1,0 +1,228 @@
+// kl57-scene: reads, writes, checks and compares scene files with the program's
+// own codec and value text.
+#include <cjson/cJSON.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/lang.h"
+#include "app/protocol/param_meta.h"
+#include "app/protocol/param_store.h"
+#include "app/protocol/text_msg.h"
+#include "app/protocol/value_text.h"
+#include "app/scenes/scene_file.h"
+#include "tools/scene_tool/param_label.h"
+
+namespace {
+
+void usage(FILE *out)
+{
+    std::fputs("usage: kl57-scene COMMAND ...\n"
+               "  decode FILE       print the JSON text of a scene file\n"
+               "  encode JSON FILE  write the JSON text of JSON as a scene file\n"
+               "  check FILE        run the import checks; say which one fails\n"
+               "  diff A B          list the parameters and names that differ\n"
+               "  --help            this text\n"
+               "Exit status: 0 done, 1 a damaged or unreadable file, 2 bad usage.\n",
+               out);
+}
+
+// The whole file, at most SCENE_FILE_MAX bytes; false (with a message) otherwise.
+bool read_file(const char *path, std::string *out)
+{
+    FILE *f = std::fopen(path, "rb");
+    if (!f) {
+        std::fprintf(stderr, "kl57-scene: cannot open %s\n", path);
+        return false;
+    }
+    out->clear();
+    char buf[65536];
+    size_t n;
+    bool too_large = false;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+        out->append(buf, n);
+        if (out->size() > SCENE_FILE_MAX) {
+            too_large = true;
+            break;
+        }
+    }
+    bool failed = std::ferror(f);
+    std::fclose(f);
+    if (failed) {
+        std::fprintf(stderr, "kl57-scene: cannot read %s\n", path);
+        return false;
+    }
+    if (too_large) {
+        std::fprintf(stderr, "kl57-scene: %s: larger than %zu bytes, not a scene file\n", path,
+                     SCENE_FILE_MAX);
+        return false;
+    }
+    return true;
+}
+
+bool write_file(const char *path, const std::string &bytes)
+{
+    FILE *f = std::fopen(path, "wb");
+    if (!f) {
+        std::fprintf(stderr, "kl57-scene: cannot create %s\n", path);
+        return false;
+    }
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok)
+        std::fprintf(stderr, "kl57-scene: cannot write %s\n", path);
+    return ok;
+}
+
+bool read_scene_text(const char *path, std::string *text)
+{
+    if (!read_file(path, text))
+        return false;
+    scene_scramble(reinterpret_cast<uint8_t *>(text->data()), text->size());
+    return true;
+}
+
+scene_check parse(const std::string &text, scene_file_data *out)
+{
+    return scene_file_parse(text.data(), text.size(), DEVICE_CODE_DEFAULT, DEVICE_VARIANT_DEFAULT,
+                            out);
+}
+
+int cmd_decode(const char *path)
+{
+    std::string text;
+    if (!read_scene_text(path, &text))
+        return 1;
+    cJSON *root = cJSON_ParseWithLength(text.data(), text.size());
+    if (!root) {
+        std::fprintf(stderr, "kl57-scene: %s: %s\n", path, scene_check_reason(SCENE_NOT_JSON));
+        return 1;
+    }
+    char *printed = cJSON_Print(root);
+    cJSON_Delete(root);
+    if (!printed)
+        return 1;
+    std::printf("%s\n", printed);
+    cJSON_free(printed);
+    return 0;
+}
+
+int cmd_encode(const char *json_path, const char *path)
+{
+    std::string text;
+    if (!read_file(json_path, &text))
+        return 1;
+    cJSON *root = cJSON_ParseWithLength(text.data(), text.size());
+    if (!root) {
+        std::fprintf(stderr, "kl57-scene: %s: not JSON\n", json_path);
+        return 1;
+    }
+    char *printed = cJSON_PrintUnformatted(root);
+    cJSON_Delete(root);
+    if (!printed)
+        return 1;
+    std::string bytes(printed);
+    cJSON_free(printed);
+    auto scene = std::make_unique<scene_file_data>();
+    scene_check r = parse(bytes, scene.get());
+    if (r != SCENE_OK)
+        std::fprintf(stderr, "kl57-scene: warning: %s will not import: %s\n", path,
+                     scene_check_reason(r));
+    scene_scramble(reinterpret_cast<uint8_t *>(bytes.data()), bytes.size());
+    return write_file(path, bytes) ? 0 : 1;
+}
+
+bool load_checked(const char *path, scene_file_data *scene)
+{
+    std::string text;
+    if (!read_scene_text(path, &text))
+        return false;
+    scene_check r = parse(text, scene);
+    if (r != SCENE_OK) {
+        std::fprintf(stderr, "kl57-scene: %s: %s\n", path, scene_check_reason(r));
+        return false;
+    }
+    return true;
+}
+
+int cmd_check(const char *path)
+{
+    auto scene = std::make_unique<scene_file_data>();
+    if (!load_checked(path, scene.get()))
+        return 1;
+    std::printf("%s: ok (scene %d, \"%s\")\n", path, scene->num, scene->name);
+    return 0;
+}
+
+// The value of one parameter as the UI shows it, with the other words of the
+// same scene in the mirror (effect parameters read their effect's type).
+std::string value_text(const uint16_t *words, param_id id)
+{
+    std::memcpy(param_store, words, sizeof param_store);
+    const char *t = format_param(id);
+    std::string s = t;
+    int kind = meta_kind(id);
+    if (kind == 18 || kind == 19) { // filter words: family, then slope
+        const char *slope = filter_slope_text(t);
+        if (*slope)
+            s += std::string(" ") + slope;
+    }
+    if (s.empty()) {
+        char raw[16];
+        std::snprintf(raw, sizeof raw, "0x%04X", words[id]);
+        s = raw;
+    }
+    return s;
+}
+
+int cmd_diff(const char *path_a, const char *path_b)
+{
+    auto a = std::make_unique<scene_file_data>();
+    auto b = std::make_unique<scene_file_data>();
+    if (!load_checked(path_a, a.get()) || !load_checked(path_b, b.get()))
+        return 1;
+    std::vector<std::string> lines;
+    for (int id = 0; id < PARAM_COUNT; id++) {
+        if (a->words[id] == b->words[id])
+            continue;
+        std::string va = value_text(a->words, param_id(id));
+        std::string vb = value_text(b->words, param_id(id));
+        lines.push_back(param_label(param_id(id)) + "  " + va + " -> " + vb);
+    }
+    if (std::strcmp(a->name, b->name) != 0)
+        lines.push_back(std::string("scene name  \"") + a->name + "\" -> \"" + b->name + "\"");
+    for (int s = 0; s < SCENE_CHAN_NAMES; s++)
+        if (std::strcmp(a->names[s], b->names[s]) != 0)
+            lines.push_back(strip_label(unsigned(s)) + " name  \"" + a->names[s] + "\" -> \"" +
+                            b->names[s] + "\"");
+    for (const std::string &l : lines)
+        std::printf("%s\n", l.c_str());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc >= 2 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
+        usage(stdout);
+        return 0;
+    }
+    lang_register(lang_list);
+    lang_select("en");
+    param_meta_init();
+    std::string cmd = argc >= 2 ? argv[1] : "";
+    if (cmd == "decode" && argc == 3)
+        return cmd_decode(argv[2]);
+    if (cmd == "encode" && argc == 4)
+        return cmd_encode(argv[2], argv[3]);
+    if (cmd == "check" && argc == 3)
+        return cmd_check(argv[2]);
+    if (cmd == "diff" && argc == 4)
+        return cmd_diff(argv[2], argv[3]);
+    usage(stderr);
+    return 2;
+}
