@@ -52,10 +52,7 @@ const char *format_freq(int kind, uint16_t raw)
     long n = std::lround(10 * f);
     if (n < 197 || n > 200000)
         return put("OFF");
-    if (f >= 1000) put("%.3gk", std::round(f) / 1000);
-    else if (f >= 100) put("%ld", std::lround(f));
-    else if (n % 10) put("%.1f", f);
-    else put("%ld", n / 10);
+    format_freq_hz(f);
     return append_unit("Hz");
 }
 
@@ -143,6 +140,20 @@ const char *format_id(param_id id)
 }
 
 } // namespace
+
+const char *format_freq_hz(double hz)
+{
+    long n = std::lround(10 * hz);
+    if (hz >= 1000)
+        put("%.3gk", std::round(hz) / 1000);
+    else if (hz >= 100)
+        put("%ld", std::lround(hz));
+    else if (n % 10)
+        put("%.1f", hz);
+    else
+        put("%ld", n / 10);
+    return g_text;
+}
 
 const char *format_value(int kind, uint16_t raw)
 {

@@ -16,6 +16,9 @@ const char *format_value_bare(int kind, uint16_t raw);   // without the unit
 // The id's stored value; effect parameters 1 and 2 follow the effect's type.
 const char *format_param(param_id id);
 const char *format_param_bare(param_id id);
+// A frequency in hertz as the frequency boxes show it, without the unit and
+// without their OFF range (graphs decide themselves when a filter is off).
+const char *format_freq_hz(double hz);
 // A filter type word formats as two texts back to back (family, then slope);
 // this gives the second one.
 const char *filter_slope_text(const char *formatted);
