@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/app_state.h"
+#include "app/link/probe.h"
 #include "app/protocol/preset.h"
 #include "platform/link.h"
 

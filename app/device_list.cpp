@@ -5,8 +5,9 @@
 #include <cstdio>
 
 #include "app/app_state.h"
-#include "app/lang.h"
+#include "app/link/discovery.h"
 #include "app/pending.h"
+#include "app/protocol/lang.h"
 #include "app/protocol/param_store.h"
 #include "app/protocol/text_msg.h"
 #include "gui/button.h"
@@ -17,7 +18,6 @@
 #include "gui/obj.h"
 #include "gui/style.h"
 #include "gui/timer.h"
-#include "platform/discovery.h"
 #include "platform/link.h"
 #include "platform/resdisk.h"
 

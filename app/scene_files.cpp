@@ -5,8 +5,8 @@
 #include <cstring>
 #include <thread>
 
-#include "app/lang.h"
 #include "app/pending.h"
+#include "app/protocol/lang.h"
 #include "gui/display.h"
 #include "gui/label.h"
 #include "gui/obj.h"

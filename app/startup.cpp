@@ -9,18 +9,20 @@
 #include "app/cmdline.h"
 #include "app/diag.h"
 #include "app/factory.h"
-#include "app/lang.h"
+#include "app/link/link_start.h"
+#include "app/link/probe.h"
 #include "app/main_loop.h"
 #include "app/page.h"
-#include "app/pages/placeholders.h"
 #include "app/pending.h"
+#include "app/protocol/lang.h"
 #include "app/protocol/param_meta.h"
 #include "app/protocol/param_store.h"
 #include "app/protocol/preset.h"
 #include "app/protocol/store_hooks.h"
+#include "app/protocol/strips.h"
+#include "app/shell_hooks.h"
 #include "app/start_dialog.h"
 #include "app/store_wiring.h"
-#include "app/strips.h"
 #include "app/supervise.h"
 #include "app/ui_common.h"
 #include "gui/display.h"
@@ -140,7 +142,8 @@ int app_init(int argc, char **argv)
 
     // Pages and data.
     param_meta_init();
-    placeholders_register();
+    if (g_shell.register_stand_ins)
+        g_shell.register_stand_ins();
     register_pages_finish();
     strip_table_ensure();
     defaults_init();
@@ -150,7 +153,7 @@ int app_init(int argc, char **argv)
     main_loop_init();
     media_init();
     link_set_wakeup(request_main_wakeup);
-    link_open();
+    link_start();
     ch_icons_load();
     player_register_scanner();
     busy_create();

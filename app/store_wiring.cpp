@@ -5,12 +5,12 @@
 
 #include "app/app_state.h"
 #include "app/diag.h"
-#include "app/lang.h"
 #include "app/page.h"
-#include "app/pages/home.h"
 #include "app/pending.h"
+#include "app/protocol/lang.h"
 #include "app/protocol/store_hooks.h"
 #include "app/protocol/text_msg.h"
+#include "app/shell_hooks.h"
 #include "app/supervise.h"
 #include "app/ui_common.h"
 #include "gui/display.h"
@@ -28,20 +28,20 @@ void print_text(const char *text) { print_message("%s", text); }
 
 void to_pages_param(param_id id, uint16_t value, bool remote)
 {
-    if (home_root)
-        page_param(home_root, id, value, remote, true);
+    if (g_shell.root)
+        page_param(g_shell.root, id, value, remote, true);
 }
 
 void to_pages_name(strip_no s, const char *name)
 {
-    if (home_root)
-        page_name(home_root, uint8_t(s), name, true);
+    if (g_shell.root)
+        page_name(g_shell.root, uint8_t(s), name, true);
 }
 
 void to_pages_mode_name(int scene, const char *name)
 {
-    if (home_root)
-        page_mode_name(home_root, uint8_t(scene), name, true);
+    if (g_shell.root)
+        page_mode_name(g_shell.root, uint8_t(scene), name, true);
 }
 
 void store_toast(const char *text, uint16_t colour, int duration_ms, bool modal)

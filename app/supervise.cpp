@@ -1,11 +1,12 @@
 #include "app/supervise.h"
 
 #include "app/app_state.h"
+#include "app/link/link_start.h"
 #include "app/page.h"
-#include "app/pages/home.h"
 #include "app/pending.h"
 #include "app/protocol/param_store.h"
 #include "app/protocol/text_msg.h"
+#include "app/shell_hooks.h"
 #include "app/ui_common.h"
 #include "gui/timer.h"
 #include "platform/link.h"
@@ -16,17 +17,17 @@ bool synced_once;
 
 bool player_shown_in_home()
 {
-    const page_desc *d = page_of_view(home_root);
+    const page_desc *d = page_of_view(g_shell.root);
     if (!d || !d->child_at)
         return false;
-    return view_page_id(host_current(d->child_at(home_root, 0))) == PAGE_PLAYER;
+    return view_page_id(host_current(d->child_at(g_shell.root, 0))) == PAGE_PLAYER;
 }
 
 bool reopening_link() { return link_type == LINK_TCP || link_type == LINK_DEMO; }
 
 void link_lost()
 {
-    home_set_online(false);
+    shell_set_online(false);
     if (reopening_link()) {
         link_close();
         reconnect_countdown = RECONNECT_SECONDS;
@@ -70,7 +71,7 @@ void supervise_tick()
         link_alive = false;
         link_lost();
     } else if (link_alive && !prev_alive) {
-        home_set_online(true);
+        shell_set_online(true);
         send_ident_request();
         text_query_link_up();
         call_later(sync_after_link_up, nullptr, nullptr, 1000);
@@ -83,7 +84,7 @@ void supervise_tick()
         if (reconnect_countdown == 0 || --reconnect_countdown == 0) {
             reconnect_countdown = RECONNECT_SECONDS;
             link_close();
-            link_open();
+            link_start();
         }
     }
 }

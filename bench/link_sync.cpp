@@ -7,6 +7,7 @@
 #include <semaphore>
 #include <thread>
 
+#include "app/link/link_start.h"
 #include "app/protocol/frame.h"
 #include "app/protocol/msg_dispatch.h"
 #include "app/protocol/param_store.h"
@@ -51,7 +52,7 @@ void connect_to_read_finished(benchmark::State &state)
     link_set_wakeup(wake);
     link_udp_port = sim->opt.udp_port;
     link_type = LINK_UDP;
-    link_open();
+    link_start();
 
     int passes = 0;
     for (auto _ : state) {

@@ -11,9 +11,9 @@
 #include "app/protocol/msg_dispatch.h"
 #include "app/protocol/param_meta.h"
 #include "app/protocol/param_store.h"
+#include "app/protocol/strips.h"
 #include "app/protocol/sync_tasks.h"
 #include "app/protocol/text_msg.h"
-#include "app/strips.h"
 
 namespace {
 

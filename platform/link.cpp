@@ -8,7 +8,6 @@
 #include <cstring>
 #include <ctime>
 
-#include "app/protocol/link_hooks.h"
 #include "platform/fifo.h"
 #include "platform/link_internal.h"
 #include "platform/ring.h"
@@ -52,13 +51,8 @@ uint32_t link_tick()
     return (uint32_t)((uint64_t)ts.tv_sec * 1000u + (uint64_t)ts.tv_nsec / 1000000u);
 }
 
-static int hook_type() { return link_type; }
-
 bool link_open()
 {
-    g_link.send = link_send;
-    g_link.type = hook_type;
-    g_link.stop = link_stop;
     link_trace_reset();
     link_close();
     bool ok = true;

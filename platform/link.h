@@ -51,10 +51,10 @@ void link_set_wakeup(void (*wake)());
 void link_set_clock(uint32_t (*clock)());
 uint32_t link_tick();
 
-// Opens the transport of link_type and attaches link_send and friends to the
-// protocol's link hooks. Returns false when the transport could not be opened
-// (the link then stays in place and sends and receives do nothing, as after a
-// failed serial open).
+// Opens the transport of link_type. Returns false when the transport could not be
+// opened (the link then stays in place and sends and receives do nothing, as after
+// a failed serial open). The program opens it through link_start (app/link), which
+// also attaches it to the protocol and sets the trace masks.
 bool link_open();
 // Closes the transport and frees its objects (joins the receiver thread first).
 void link_close();
@@ -64,12 +64,6 @@ int link_send(const uint8_t *bytes, int length);
 int link_receive(stream_ring *ring);
 // The identification check found another device: forget the target and stop.
 void link_stop();
-
-// A datacenter on this computer answers the probe (up to three tries of 100 ms).
-bool probe_local_datacenter();
-// The -wdc wait: until three valid answers came; false only when the socket or
-// its bind fails.
-bool wait_local_datacenter();
 
 // Command-line options of the link, called by the shell for every option before
 // its own table:
@@ -86,6 +80,18 @@ bool link_connect_given();
 
 // TCP state for diagnostics and tests: 0 closed, 1 connecting, 2 connected.
 int link_tcp_state(uint32_t *since);
+
+// The traces never print secret values; which bytes are secret is known above the
+// transport, which sets these masks. frame: copies one whole sent frame into `out`
+// (room for `length` bytes) with the secrets masked; chunk: masks a received chunk
+// in place, following frames across chunks; reset: forgets that state (at every
+// open). While no mask is set, nothing is traced in that direction.
+struct link_trace_masks {
+    int (*frame)(const uint8_t *frame, int length, uint8_t *out);
+    void (*chunk)(uint8_t *bytes, int length);
+    void (*reset)();
+};
+void link_set_trace_masks(const link_trace_masks &masks);
 
 // Prints one traced frame or chunk: prefix, upper-case hex pairs, " ts: %u\n".
 void trace_hex(const char *prefix, const uint8_t *bytes, int length);

@@ -1,12 +1,13 @@
-// Hex traces of the link traffic. The passwords of code-58 frames are masked
-// before anything is printed.
+// Hex traces of the link traffic. Secret values are masked (by the masks set
+// from above) before anything is printed.
 #include <cstdio>
 
-#include "app/protocol/link_hooks.h"
 #include "platform/link.h"
 #include "platform/link_internal.h"
 
-static trace_mask_state rx_mask;
+static link_trace_masks masks;
+
+void link_set_trace_masks(const link_trace_masks &m) { masks = m; }
 
 void trace_hex(const char *prefix, const uint8_t *bytes, int length)
 {
@@ -27,22 +28,26 @@ void trace_hex(const char *prefix, const uint8_t *bytes, int length)
 
 void link_trace_tx(const uint8_t *bytes, int length)
 {
-    if (!trace_tx || length <= 0 || length > 1024)
+    if (!trace_tx || !masks.frame || length <= 0 || length > 1024)
         return;
     uint8_t masked[1024];
-    trace_mask_frame(bytes, length, masked);
+    masks.frame(bytes, length, masked);
     trace_hex("S: ", masked, length);
 }
 
 void link_trace_rx(const uint8_t *bytes, int length)
 {
-    if (!trace_rx || length <= 0 || length > 1024)
+    if (!trace_rx || !masks.chunk || length <= 0 || length > 1024)
         return;
     uint8_t masked[1024];
     for (int i = 0; i < length; i++)
         masked[i] = bytes[i];
-    trace_mask(&rx_mask, masked, length);
+    masks.chunk(masked, length);
     trace_hex("R: ", masked, length);
 }
 
-void link_trace_reset() { rx_mask = {}; }
+void link_trace_reset()
+{
+    if (masks.reset)
+        masks.reset();
+}

@@ -9,6 +9,7 @@
 #include "app/pages/home.h"
 #include "app/pending.h"
 #include "app/protocol/param_store.h"
+#include "app/shell_hooks.h"
 #include "app/ui_common.h"
 #include "gui/event.h"
 #include "gui/label.h"
@@ -70,13 +71,23 @@ struct view_state {
 obj *home_host;
 view_state *home_state;
 
+// The online indicator of the home stand-in's bar.
+void stand_in_set_online(bool online)
+{
+    if (!home_state || !home_state->link_label)
+        return;
+    gui::set_text_color(home_state->link_label, online ? 0x57EF : 0xF800);
+    gui::label_set_text(home_state->link_label, online ? "online" : "offline");
+}
+
 void view_deleted(gui::event *e)
 {
     auto *st = static_cast<view_state *>(gui::event_user_data(e));
     if (st == home_state) {
         home_state = nullptr;
         home_host = nullptr;
-        home_root = nullptr;
+        g_shell.root = nullptr;
+        g_shell.set_online = nullptr;
         set_page_shown_hook(nullptr, nullptr);
     }
     radio_destroy(st->buttons);
@@ -171,11 +182,12 @@ void stand_in_create(obj *view, page_id id)
     gui::set_height(st->host, 0);
     gui::set_flex_grow(st->host, 1);
     if (home) {
-        home_root = view;
+        g_shell.root = view;
+        g_shell.set_online = stand_in_set_online;
         home_host = st->host;
         home_state = st;
         set_page_shown_hook(page_shown, nullptr);
-        home_set_online(false);
+        stand_in_set_online(false);
         host_set_show_on_add(st->host, true);
         for (int i = 0; i < n; i++)
             host_add_page(st->host, s->children[i]);
@@ -216,19 +228,13 @@ void placeholders_register()
     }
 }
 
-// The home page's services, until the home page itself is built.
-__attribute__((weak)) obj *home_root = nullptr;
+// The shell finds the stand-ins through its hook; real pages register first
+// (from their static initialisers), so the stand-ins only fill the gaps.
+[[maybe_unused]] static const bool stand_ins_hooked = (g_shell.register_stand_ins = placeholders_register, true);
 
+// The home page's service, until the home page itself is built.
 __attribute__((weak)) void announce_stored(param_id id)
 {
-    if (home_root && !param_quiet_active())
-        page_param(home_root, id, param_get(id), false, true);
-}
-
-__attribute__((weak)) void home_set_online(bool online)
-{
-    if (!home_state || !home_state->link_label)
-        return;
-    gui::set_text_color(home_state->link_label, online ? 0x57EF : 0xF800);
-    gui::label_set_text(home_state->link_label, online ? "online" : "offline");
+    if (g_shell.root && !param_quiet_active())
+        page_param(g_shell.root, id, param_get(id), false, true);
 }

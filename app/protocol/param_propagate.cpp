@@ -7,7 +7,7 @@
 #include "app/protocol/param_meta.h"
 #include "app/protocol/param_store.h"
 #include "app/protocol/store_hooks.h"
-#include "app/strips.h"
+#include "app/protocol/strips.h"
 
 static int quiet_depth;
 

@@ -8,10 +8,10 @@
 #include "app/protocol/param_meta.h"
 #include "app/protocol/store_hooks.h"
 #include "app/protocol/store_names.h"
+#include "app/protocol/strips.h"
 #include "app/protocol/sync_queues.h"
 #include "app/protocol/sync_tasks.h"
 #include "app/protocol/xfer.h"
-#include "app/strips.h"
 
 uint16_t param_store[PARAM_COUNT];
 uint8_t status_table[STATUS_TABLE_SIZE];

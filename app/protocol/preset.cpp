@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "app/protocol/frame.h"
-#include "app/strips.h"
+#include "app/protocol/strips.h"
 
 const char *const preset_file_name = "preset.bin";
 uint16_t default_table[PARAM_COUNT];

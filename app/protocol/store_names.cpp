@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/lang.h"
+#include "app/protocol/lang.h"
 #include "app/protocol/store_hooks.h"
 #include "app/protocol/sync_queues.h"
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/lang.h"
+#include "app/protocol/lang.h"
 #include "app/protocol/param_conv.h"
 #include "app/protocol/param_meta.h"
 #include "app/protocol/param_store.h"

@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "app/lang.h"
+#include "app/protocol/lang.h"
 
 namespace {
 

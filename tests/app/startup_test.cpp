@@ -14,9 +14,9 @@
 #include "app/cmdline.h"
 #include "app/diag.h"
 #include "app/factory.h"
-#include "app/lang.h"
 #include "app/page.h"
-#include "app/pages/home.h"
+#include "app/protocol/lang.h"
+#include "app/shell_hooks.h"
 #include "app/startup.h"
 #include "app/ui_common.h"
 #include "app_fixture.h"
@@ -196,15 +196,15 @@ TEST(Startup, BuildsThePageTreeAndShowsTheBriefPage)
     EXPECT_TRUE(app_ready);
     EXPECT_EQ(device_code, 0xE002);
     EXPECT_EQ(device_variant, 0x3A);
-    ASSERT_TRUE(root_view && main_host && home_root);
+    ASSERT_TRUE(root_view && main_host && g_shell.root);
     EXPECT_EQ(view_page_id(host_current(main_host)), PAGE_HOME);
-    EXPECT_EQ(home_root, host_current(main_host));
+    EXPECT_EQ(g_shell.root, host_current(main_host));
     // Every page has an entry, and the brief page is what the user sees first.
     for (int id = 1; id <= 21; id++)
         EXPECT_TRUE(page_desc_of(id) && page_desc_of(id)->name) << id;
-    const page_desc *home = page_of_view(home_root);
+    const page_desc *home = page_of_view(g_shell.root);
     ASSERT_TRUE(home && home->child_at);
-    EXPECT_EQ(view_page_id(host_current(home->child_at(home_root, 0))), PAGE_BRIEF);
+    EXPECT_EQ(view_page_id(host_current(home->child_at(g_shell.root, 0))), PAGE_BRIEF);
     // Navigation reaches the deepest pages.
     navigate(root_view, PAGE_SYS_FACTORY_MODE, true);
     EXPECT_NE(find_view(root_view, PAGE_SYS_FACTORY_MODE), nullptr);

@@ -6,7 +6,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "app/lang.h"
+#include "app/protocol/lang.h"
 #include "platform/ini.h"
 #include "tests/core/file_text.h"
 

@@ -11,7 +11,7 @@
 
 #include "app/protocol/frame.h"
 #include "app/protocol/preset.h"
-#include "app/strips.h"
+#include "app/protocol/strips.h"
 #include "tests/core/file_text.h"
 
 namespace {

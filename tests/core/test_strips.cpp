@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <string>
 
-#include "app/lang.h"
+#include "app/protocol/lang.h"
 #include "app/protocol/param_store.h"
-#include "app/strips.h"
+#include "app/protocol/strips.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <cstring>
 #include <thread>
 
+#include "app/link/discovery.h"
 #include "app/pending.h"
 #include "app/protocol/param_store.h"
 #include "app/protocol/sync_tasks.h"
 #include "gui/gui.h"
-#include "platform/discovery.h"
 #include "platform/link.h"
 #include "sim/sim.h"
 

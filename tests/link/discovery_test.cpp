@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "app/link/discovery.h"
 #include "app/protocol/frame.h"
-#include "platform/discovery.h"
 #include "platform/link.h"
 #include "tests/link/link_fixture.h"
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/link/link_start.h"
 #include "app/protocol/frame.h"
 #include "app/protocol/link_hooks.h"
 #include "app/protocol/param_meta.h"
@@ -46,7 +47,7 @@ protected:
         ui = new ui_loop;
         link_udp_port = sim.udp_port();
         target_ip.store(htonl(INADDR_LOOPBACK));
-        ASSERT_TRUE(link_open());
+        ASSERT_TRUE(link_start());
     }
     uint16_t sim_word(param_id id)
     {

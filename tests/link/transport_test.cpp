@@ -14,6 +14,8 @@
 #include <string>
 #include <thread>
 
+#include "app/link/link_start.h"
+#include "app/link/probe.h"
 #include "app/protocol/frame.h"
 #include "platform/link.h"
 #include "platform/link_internal.h"
@@ -64,7 +66,7 @@ TEST_F(LinkTest, UdpReadIsAnsweredByTheChosenMixerOnly)
     o.tcp = false;
     ASSERT_TRUE(sim.start(o));
     link_udp_port = sim.udp_port();
-    ASSERT_TRUE(link_open());
+    ASSERT_TRUE(link_start());
 
     // No mixer chosen: nothing goes out.
     auto req = read_request(1);
@@ -98,7 +100,7 @@ TEST_F(LinkTest, SimulatorDelayAndSilence)
     ASSERT_TRUE(sim.start(o));
     link_udp_port = sim.udp_port();
     target_ip.store(htonl(INADDR_LOOPBACK));
-    ASSERT_TRUE(link_open());
+    ASSERT_TRUE(link_start());
     auto req = read_request(1);
     uint8_t frame[FRAME_BUFFER_SIZE];
     link_send(req.data(), (int)req.size());
@@ -112,14 +114,14 @@ TEST_F(LinkTest, DemoAndStoppedSendNothing)
 {
     for (int type : {LINK_DEMO, LINK_STOPPED}) {
         link_type = type;
-        EXPECT_TRUE(link_open());
+        EXPECT_TRUE(link_start());
         auto req = read_request(1);
         EXPECT_EQ(link_send(req.data(), (int)req.size()), 0);
         EXPECT_EQ(link_receive(ring), 0);
     }
     // The identification check stops a running UDP link for good.
     link_type = LINK_UDP;
-    ASSERT_TRUE(link_open());
+    ASSERT_TRUE(link_start());
     target_ip.store(htonl(INADDR_LOOPBACK));
     link_stop();
     EXPECT_EQ(link_type, LINK_STOPPED);
@@ -145,7 +147,7 @@ TEST_F(LinkTest, TcpTimingsOfTheStateMachine)
     getsockname(probe, (sockaddr *)&a, &len);
     link_tcp_port = ntohs(a.sin_port);
     link_type = LINK_TCP;
-    link_open();
+    link_start();
     uint32_t since = 0;
     EXPECT_EQ(link_tcp_state(&since), 1);
     for (int i = 0; i < 50 && link_tcp_state(nullptr) == 1; i++) {
@@ -172,7 +174,7 @@ TEST_F(LinkTest, TcpTimingsOfTheStateMachine)
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     link_close();
-    link_open();
+    link_start();
     link_tcp_state(&since);
     uint32_t started = since;
     for (int i = 0; i < 5; i++) {
@@ -206,7 +208,7 @@ TEST_F(LinkTest, TcpIsReopenedAfterTheSimulatorRestarts)
     o.tcp_port = sim.tcp_port();
     link_tcp_port = o.tcp_port;
     link_type = LINK_TCP;
-    ASSERT_TRUE(link_open());
+    ASSERT_TRUE(link_start());
     for (int i = 0; i < 200 && link_tcp_state(nullptr) != 2; i++) {
         link_receive(ring);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -288,9 +290,9 @@ TEST_F(LinkTest, SerialPortOverAPseudoTerminal)
     link_type = LINK_SERIAL;
     snprintf(serial_port_name, sizeof serial_port_name, "XCOM9");
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(link_open());
+    EXPECT_FALSE(link_start());
     snprintf(serial_port_name, sizeof serial_port_name, "COM9");
-    EXPECT_TRUE(link_open());   // 128000 bit/s is not a standard speed
+    EXPECT_TRUE(link_start());   // 128000 bit/s is not a standard speed
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("open serial port 'XCOM9' fail"), std::string::npos);
     EXPECT_NE(out.find("open serial port 'COM9' success!"), std::string::npos);
@@ -366,7 +368,7 @@ TEST_F(LinkTest, TracesMaskPasswordsBothWays)
     getsockname(peer, (sockaddr *)&a, &len);
     link_udp_port = ntohs(a.sin_port);
     target_ip.store(htonl(INADDR_LOOPBACK));
-    ASSERT_TRUE(link_open());
+    ASSERT_TRUE(link_start());
     trace_tx = trace_rx = true;
 
     const char *set = "CMD=CHGPWD\nPWD=old-secret\nNEWPWD=new-secret";

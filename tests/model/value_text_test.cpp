@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/lang.h"
+#include "app/protocol/lang.h"
 #include "app/protocol/param_id.h"
 #include "app/protocol/param_store.h"
 #include "app/protocol/value_text.h"

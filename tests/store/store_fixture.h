@@ -18,11 +18,11 @@
 #include "app/protocol/param_store.h"
 #include "app/protocol/store_hooks.h"
 #include "app/protocol/store_names.h"
+#include "app/protocol/strips.h"
 #include "app/protocol/sync_queues.h"
 #include "app/protocol/sync_tasks.h"
 #include "app/protocol/text_msg.h"
 #include "app/protocol/xfer.h"
-#include "app/strips.h"
 
 using bytes = std::vector<uint8_t>;
 

@@ -1,5 +1,5 @@
 // Translation tables. Keys are the UI's Chinese texts exactly as the code uses them.
-#include "app/lang.h"
+#include "app/protocol/lang.h"
 
 const lang_row lang_rows_en[LANG_EN_ROWS + 1] = {
     {"主页", "HOME"},

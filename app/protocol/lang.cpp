@@ -1,4 +1,4 @@
-#include "app/lang.h"
+#include "app/protocol/lang.h"
 
 #include <cstring>
 

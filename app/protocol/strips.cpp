@@ -1,8 +1,8 @@
-#include "app/strips.h"
+#include "app/protocol/strips.h"
 
 #include <cstdio>
 
-#include "app/lang.h"
+#include "app/protocol/lang.h"
 #include "app/protocol/param_store.h"
 
 namespace {

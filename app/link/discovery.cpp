@@ -1,5 +1,5 @@
 // LAN discovery of mixers and the data of the device list.
-#include "platform/discovery.h"
+#include "app/link/discovery.h"
 
 #include <arpa/inet.h>
 #include <cstdio>

@@ -1,5 +1,5 @@
-// Looks for a datacenter on this computer: a probe frame from 127.0.0.1:1080 to
-// the mixer port, answered by any valid frame.
+#include "app/link/probe.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>

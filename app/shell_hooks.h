@@ -1,0 +1,25 @@
+// What the shell needs from the pages, as hooks the shell owns and the pages set.
+// The shell includes no page header: the home page (or its stand-in) fills these
+// when its view is made and clears them when it is deleted. Every hook left null
+// does nothing. Main thread only.
+#pragma once
+
+namespace gui {
+struct obj;
+}
+
+struct shell_hooks {
+    // The root of parameter and name broadcasts: the home page's view (null before
+    // the home page exists).
+    gui::obj *root;
+    // Shows the link state in the top bar (online / offline).
+    void (*set_online)(bool online);
+    // Registers a stand-in for every page id that no real page registered; called
+    // once at start before the page table is finished.
+    void (*register_stand_ins)();
+};
+
+extern shell_hooks g_shell;
+
+// g_shell.set_online(online) when set.
+void shell_set_online(bool online);
