@@ -6,6 +6,7 @@
 
 #include "app/app_state.h"
 #include "app/link/discovery.h"
+#include "app/palette.h"
 #include "app/pending.h"
 #include "app/protocol/lang.h"
 #include "app/protocol/param_store.h"
@@ -64,25 +65,25 @@ void fill_list()
         gui::obj *item = gui::button_create(list);
         gui::set_width(item, gui::pct(100));
         gui::set_height(item, gui::size_content);
-        gui::set_bg_color(item, 0x3186);
-        gui::set_bg_color(item, 0xFC84, gui::state_checked);
+        gui::set_bg_color(item, pal_panel_dark);
+        gui::set_bg_color(item, pal_checked_orange, gui::state_checked);
         gui::flex_set(item, gui::flex_flow::row);
         gui::flex_align_set(item, gui::flex_align::center, gui::flex_align::center, gui::flex_align::center);
         gui::set_pad_column(item, 1);
         gui::obj_set_user_data(item, (void *)(uintptr_t)i);
         gui::obj *name = gui::label_create(item);
         gui::label_set_text(name, d.name);
-        gui::set_text_color(name, 0xFFFF);
+        gui::set_text_color(name, pal_white);
         char addr[INET_ADDRSTRLEN];
         inet_ntop(AF_INET, &d.addr, addr, sizeof addr);
         gui::obj *where = gui::label_create(item);
         if (d.name[0]) {
             gui::label_set_text_fmt(where, "(%s)", addr);
-            gui::set_text_color(where, 0x8410);
+            gui::set_text_color(where, pal_text_dim);
             gui::set_text_font(where, font_get(16));
         } else {
             gui::label_set_text(where, addr);
-            gui::set_text_color(where, 0xFFFF);
+            gui::set_text_color(where, pal_white);
         }
         gui::obj_listen(item, item_clicked, gui::ev_short_clicked, nullptr);
     }
@@ -144,7 +145,7 @@ void device_list_open()
     gui::obj *layer = gui::obj_create(gui::screen_active());
     overlay->layer = layer;
     gui::obj_resize(layer, gui::pct(100), gui::pct(100));
-    gui::set_bg_color(layer, 0x0000);
+    gui::set_bg_color(layer, pal_black);
     gui::set_bg_opa(layer, 204);
     gui::set_border_width(layer, 0);
     gui::set_radius(layer, 0);
@@ -159,11 +160,11 @@ void device_list_open()
     gui::set_width(panel, gui::pct(35));
     gui::set_height(panel, gui::size_content);
     gui::set_pad_all(panel, 16);
-    gui::set_bg_color(panel, 0x0000);
+    gui::set_bg_color(panel, pal_black);
     gui::set_bg_opa(panel, gui::opa_cover);
     gui::set_radius(panel, 8);
     gui::set_border_width(panel, 0);
-    gui::set_shadow_color(panel, 0x07E0);
+    gui::set_shadow_color(panel, pal_green);
     gui::set_shadow_width(panel, 20);
     gui::set_shadow_opa(panel, gui::opa_cover);
     gui::flex_set(panel, gui::flex_flow::column);
@@ -179,7 +180,7 @@ void device_list_open()
     gui::flex_align_set(header, gui::flex_align::space_between, gui::flex_align::center, gui::flex_align::center);
     gui::obj *title = gui::label_create(header);
     gui::label_set_text(title, lang_text("DEVICE LIST:"));
-    gui::set_text_color(title, 0xFFFF);
+    gui::set_text_color(title, pal_white);
     gui::obj_listen(text_button(header, "REFRESH"), refresh_clicked, gui::ev_clicked, nullptr);
 
     gui::obj *list = gui::obj_create(panel);

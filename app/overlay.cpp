@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/palette.h"
 #include "app/pending.h"
 #include "app/protocol/lang.h"
 #include "app/ui_layout.h"
@@ -85,7 +86,7 @@ void toast(const char *text, uint16_t colour, uint32_t duration_ms, const gui::f
         gui::set_pad_bottom(toast_label, 16);
         gui::set_pad_left(toast_label, 48);
         gui::set_pad_right(toast_label, 48);
-        gui::set_bg_color(toast_label, 0x2104);
+        gui::set_bg_color(toast_label, pal_panel_darkest);
         gui::set_bg_opa(toast_label, gui::opa_cover);
         gui::set_border_width(toast_label, 1);
         gui::set_border_color(toast_label, gui::color_white);
@@ -149,7 +150,7 @@ void busy_create()
     obj *l = gui::label_create(o);
     gui::set_text_color(l, gui::color_white);
     gui::set_text_font(l, font_get(20));
-    gui::set_bg_color(l, 0x4208);
+    gui::set_bg_color(l, pal_panel);
     gui::set_bg_opa(l, gui::opa_cover);
     gui::set_pad_all(l, 12);
     gui::set_radius(l, 8);
@@ -224,7 +225,7 @@ obj *option_menu(obj *parent, const char *title, const char *const *options, opt
     obj *box = gui::obj_create(layer);
     gui::set_size(box, gui::size_content, gui::size_content);
     gui::set_pad_all(box, 24);
-    gui::set_bg_color(box, 0x630C);
+    gui::set_bg_color(box, pal_panel_light);
     gui::set_bg_opa(box, gui::opa_cover);
     gui::set_radius(box, 4);
     gui::set_border_width(box, 0);

@@ -2,6 +2,7 @@
 // linked in (these are weak).
 #include "app/pending.h"
 
+#include "app/palette.h"
 #include "gui/button.h"
 #include "gui/label.h"
 #include "gui/obj.h"
@@ -26,12 +27,12 @@ PENDING gui::obj *flat_button_create(gui::obj *parent)
     gui::set_pad_all(b, 0);
     gui::set_radius(b, 4);
     gui::set_bg_opa(b, gui::opa_cover);
-    gui::set_bg_color(b, 0x5AEB);
+    gui::set_bg_color(b, pal_button_top);
     gui::set_border_width(b, 1);
     gui::set_border_opa(b, 102);
     gui::set_shadow_width(b, 0);
-    gui::set_bg_color(b, 0x34DF, gui::state_pressed);
-    gui::set_bg_color(b, 0x34DF, gui::state_checked);
+    gui::set_bg_color(b, pal_selected_blue, gui::state_pressed);
+    gui::set_bg_color(b, pal_selected_blue, gui::state_checked);
     return b;
 }
 

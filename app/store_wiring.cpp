@@ -6,6 +6,7 @@
 #include "app/app_state.h"
 #include "app/diag.h"
 #include "app/page.h"
+#include "app/palette.h"
 #include "app/pending.h"
 #include "app/protocol/lang.h"
 #include "app/protocol/store_hooks.h"
@@ -80,7 +81,7 @@ void connection_issues_show()
     gui::set_pad_all(l, 32);
     gui::set_radius(l, 8);
     gui::set_border_width(l, 1);
-    gui::set_border_color(l, 0x630C);
+    gui::set_border_color(l, pal_panel_light);
     gui::set_border_opa(l, gui::opa_cover);
     gui::set_text_color(l, gui::color_white);
     gui::set_text_align(l, gui::text_align::center);

@@ -7,6 +7,7 @@
 
 #include "app/page.h"
 #include "app/pages/home.h"
+#include "app/palette.h"
 #include "app/pending.h"
 #include "app/protocol/param_store.h"
 #include "app/shell_hooks.h"
@@ -76,7 +77,7 @@ void stand_in_set_online(bool online)
 {
     if (!home_state || !home_state->link_label)
         return;
-    gui::set_text_color(home_state->link_label, online ? 0x57EF : 0xF800);
+    gui::set_text_color(home_state->link_label, online ? pal_online : pal_offline);
     gui::label_set_text(home_state->link_label, online ? "online" : "offline");
 }
 
@@ -149,7 +150,7 @@ void stand_in_create(obj *view, page_id id)
     if (n == 0) {
         obj *l = gui::label_create(view);
         gui::set_text_font(l, font_get(24));
-        gui::set_text_color(l, 0xBDF7);
+        gui::set_text_color(l, pal_caption);
         gui::label_set_text(l, s ? s->name : "");
         gui::obj_set_flag(l, gui::flag_ignore_layout, true);
         gui::obj_center(l);
@@ -158,7 +159,7 @@ void stand_in_create(obj *view, page_id id)
 
     bool home = id == PAGE_HOME;
     obj *bar = gui::obj_create(view);
-    set_box_style(bar, gui::pct(100), home ? 64 : 48, 4, gui::opa_cover, home ? 0x4208 : 0x3186, 0, 0);
+    set_box_style(bar, gui::pct(100), home ? 64 : 48, 4, gui::opa_cover, home ? pal_panel : pal_panel_dark, 0, 0);
     set_flex(bar, gui::flex_flow::row, gui::flex_align::start, gui::flex_align::center,
              gui::flex_align::center, 4);
     gui::obj_set_flag(bar, gui::flag_scrollable, false);
