@@ -9,8 +9,8 @@
 #include "app/protocol/param_store.h"
 #include "app/protocol/preset.h"
 #include "app/protocol/store_names.h"
+#include "app/protocol/strips.h"
 #include "app/protocol/value_text.h"
-#include "app/strips.h"
 
 int chan_return_origin = ORIGIN_LAYER;
 int chan_return_index = 0;

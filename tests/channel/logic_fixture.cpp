@@ -2,14 +2,14 @@
 
 #include <cstring>
 
-#include "app/lang.h"
+#include "app/protocol/lang.h"
 #include "app/protocol/link_hooks.h"
 #include "app/protocol/param_meta.h"
 #include "app/protocol/param_store.h"
 #include "app/protocol/preset.h"
 #include "app/protocol/store_hooks.h"
+#include "app/protocol/strips.h"
 #include "app/protocol/sync_queues.h"
-#include "app/strips.h"
 
 namespace {
 ChannelLogic *current;

@@ -8,7 +8,7 @@
 #include "app/protocol/param_store.h"
 #include "app/protocol/preset.h"
 #include "app/protocol/store_names.h"
-#include "app/strips.h"
+#include "app/protocol/strips.h"
 #include "logic_fixture.h"
 
 TEST_F(ChannelLogic, ResetWritesTheEqSectionDefaults)

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/link/link_start.h"
 #include "app/protocol/param_store.h"
 #include "app/protocol/store_names.h"
 #include "app/protocol/sync_tasks.h"
@@ -28,7 +29,7 @@ protected:
         ui = new ui_loop;
         link_udp_port = sim.udp_port();
         target_ip.store(htonl(INADDR_LOOPBACK));
-        ASSERT_TRUE(link_open());
+        ASSERT_TRUE(link_start());
         // The simulator learns of the client with its first frame.
         full_reread();
         ASSERT_TRUE(ui->run_until([] { return read_finished_latch; }, 15000));

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/lang.h"
+#include "app/protocol/lang.h"
 #include "app/protocol/param_meta.h"
 #include "app/protocol/param_store.h"
 #include "app/protocol/text_msg.h"
