@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "app/palette.h"
 #include "app/widgets/widget_base.h"
 #include "gui/event.h"
 #include "gui/label.h"
@@ -81,14 +82,14 @@ obj *grad_button_create(obj *parent)
     gui::set_pad_all(o, 0);
     gui::set_radius(o, 4);
     gui::set_bg_opa(o, gui::opa_cover);
-    gui::set_bg_color(o, 0x5AEB);
-    gui::set_bg_grad_color(o, 0x3186);
+    gui::set_bg_color(o, pal_button_top);
+    gui::set_bg_grad_color(o, pal_panel_dark);
     gui::set_bg_grad_dir(o, gui::grad_dir::ver);
     gui::set_border_width(o, 1);
     gui::set_border_opa(o, 102);
     for (gui::selector s : {gui::state_pressed, gui::state_checked}) {
-        gui::set_bg_color(o, 0x34DF, s);
-        gui::set_bg_grad_color(o, 0x020F, s);
+        gui::set_bg_color(o, pal_selected_blue, s);
+        gui::set_bg_grad_color(o, pal_selected_blue_dark, s);
     }
     gui::set_clip_corner(o, true);
     gui::set_clip_corner(o, true, gui::state_checked);
@@ -103,7 +104,7 @@ obj *flat_button_create(obj *parent)
     gui::set_pad_all(o, 0);
     gui::set_radius(o, 4);
     gui::set_bg_opa(o, gui::opa_cover);
-    gui::set_bg_color(o, 0x5AEB);
+    gui::set_bg_color(o, pal_button_top);
     gui::set_border_width(o, 1);
     gui::set_border_opa(o, 102);
     flat_button_set_scheme(o, 0);
@@ -165,7 +166,7 @@ void flat_button_set_scheme(obj *button, int scheme)
     case 5: c = {0x12E3, 0x1E26}; break;
     case 6: c = {0x8050, 0xC8D9}; break;
     case 7: c = {0xE505, 0xFEE5}; break;
-    default: c = {0x34DF, 0x061E}; break;
+    default: c = {pal_selected_blue, 0x061E}; break;
     }
     for (gui::selector s : {gui::state_pressed, gui::state_checked}) {
         gui::set_bg_color(button, c.bg, s);
@@ -186,10 +187,10 @@ obj *channel_button_create(obj *parent)
     gui::set_pad_gap(o, 0);
     gui::set_pad_all(o, 0);
     gui::set_radius(o, 4);
-    gui::set_bg_color(o, 0x52CB);
+    gui::set_bg_color(o, pal_frame);
     gui::set_bg_opa(o, gui::opa_cover);
     gui::set_border_width(o, 1);
-    gui::set_border_color(o, 0x52CB);
+    gui::set_border_color(o, pal_frame);
     gui::set_border_opa(o, gui::opa_cover);
     for (gui::selector s : {gui::state_checked, gui::state_pressed}) {
         gui::set_bg_color(o, 0xFCC0, s);
@@ -219,7 +220,7 @@ obj *channel_button_create(obj *parent)
     gui::set_min_height(b->name_bar, 16);
     gui::set_pad_all(b->name_bar, 0);
     gui::set_bg_opa(b->name_bar, gui::opa_cover);
-    gui::set_bg_color(b->name_bar, 0x39E8);
+    gui::set_bg_color(b->name_bar, pal_control_bg);
     gui::set_bg_color(b->name_bar, 0x146A, gui::state_checked);
     gui::set_bg_color(b->name_bar, 0x146A, gui::state_pressed);
     gui::set_radius(b->name_bar, 0);

@@ -1,5 +1,6 @@
 #include "app/widgets/channel_card.h"
 
+#include "app/palette.h"
 #include "app/protocol/param_conv.h"
 #include "app/protocol/value_text.h"
 #include "app/widgets/level_meter.h"
@@ -126,7 +127,7 @@ obj *channel_card_create(obj *parent)
     gui::set_size(c->badge, gui::size_content, gui::size_content);
     gui::set_min_width(c->badge, 14);
     gui::set_bg_opa(c->badge, gui::opa_cover);
-    gui::set_bg_color(c->badge, 0xF800);
+    gui::set_bg_color(c->badge, pal_red);
     c->badge_label = gui::label_create(c->badge);
     gui::set_text_font(c->badge_label, widget_font_small());
     gui::set_text_color(c->badge_label, gui::color_white);

@@ -4,10 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/lang.h"
+#include "app/palette.h"
+#include "app/protocol/lang.h"
 #include "app/protocol/param_conv.h"
+#include "app/protocol/strips.h"
 #include "app/protocol/value_text.h"
-#include "app/strips.h"
 #include "app/widgets/fader.h"
 #include "app/widgets/level_meter.h"
 #include "app/widgets/pan_slider.h"
@@ -264,7 +265,7 @@ obj *make_source_panel(channel_strip *s)
     gui::set_bg_opa(p, gui::opa_0);
     gui::set_radius(p, 4);
     gui::set_border_width(p, 1);
-    gui::set_border_color(p, 0x630C);
+    gui::set_border_color(p, pal_panel_light);
     gui::set_border_opa(p, gui::opa_cover);
     gui::flex_set(p, gui::flex_flow::column);
     gui::obj_set_flag(p, gui::flag_clickable, false);
@@ -391,9 +392,9 @@ obj *strip_create(obj *parent)
 
     // 3, 4. Buttons.
     s->enter = make_box(o, "进入", false, 0x738E, gui::palette_main(gui::palette::light_blue), 0);
-    s->mute = make_box(o, "静音", true, 0x4A49, 0xF800, 1);
-    s->solo = make_box(o, "监听", true, 0x4A49, 0xF800, 1);
-    s->phantom = make_box(o, "+48V", true, 0x4A49, 0xF800, 1);
+    s->mute = make_box(o, "静音", true, pal_cell, pal_red, 1);
+    s->solo = make_box(o, "监听", true, pal_cell, pal_red, 1);
+    s->phantom = make_box(o, "+48V", true, pal_cell, pal_red, 1);
 
     // 5, 6. Pan.
     s->pan_text = gui::label_create(o);

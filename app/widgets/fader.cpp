@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/palette.h"
 #include "app/widgets/widget_base.h"
 #include "gui/draw.h"
 #include "gui/event.h"
@@ -112,8 +113,8 @@ void draw_drawn_knob(gui::draw_ctx *ctx, const fader *f, const gui::area &k)
     gui::rect_paint_init(&r);
     r.radius = 3;
     r.opacity = 178;
-    r.bg_color = 0xA514;
-    r.bg_grad_color = 0x3186;
+    r.bg_color = pal_bevel;
+    r.bg_grad_color = pal_panel_dark;
     r.bg_grad = gui::grad_dir::ver;
     r.bg_opa = gui::opa_cover;
     r.border_width = 1;
@@ -126,7 +127,7 @@ void draw_drawn_knob(gui::draw_ctx *ctx, const fader *f, const gui::area &k)
     gui::line_paint l;
     gui::line_paint_init(&l);
     l.width = 1;
-    l.col = 0x2104;
+    l.col = pal_panel_darkest;
     l.opacity = 178;
     gui::draw_line(ctx, &l, {x1, cy}, {x1 + len - 1, cy});
     l.col = 0x7BCF;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/palette.h"
 #include "app/widgets/widget_base.h"
 #include "gui/draw.h"
 #include "gui/event.h"
@@ -203,7 +204,7 @@ obj *pan_slider_create(obj *parent)
 
     gui::set_bg_opa(o, gui::opa_cover, gui::part_knob);
     gui::set_bg_color(o, 0x52AA, gui::part_knob);
-    gui::set_bg_color(o, 0xF800, gui::part_knob | gui::state_checked);
+    gui::set_bg_color(o, pal_red, gui::part_knob | gui::state_checked);
     gui::set_radius(o, 0, gui::part_knob);
     gui::set_border_width(o, 1, gui::part_knob);
     gui::set_border_color(o, 0x0000, gui::part_knob);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/palette.h"
 #include "app/widgets/widget_base.h"
 #include "gui/draw.h"
 #include "gui/event.h"
@@ -192,16 +193,16 @@ obj *value_box_create(obj *parent)
     gui::set_border_opa(o, gui::opa_0);
     gui::set_radius(o, 4);
     gui::set_border_width(o, 2);
-    gui::set_bg_color(o, 0x52CB);
-    gui::set_border_color(o, 0x52CB);
-    gui::set_bg_color(o, 0x52CB, gui::part_indicator);
+    gui::set_bg_color(o, pal_frame);
+    gui::set_border_color(o, pal_frame);
+    gui::set_bg_color(o, pal_frame, gui::part_indicator);
     gui::set_text_color(o, gui::color_white, gui::part_items);
-    gui::set_bg_color(o, 0x39E8, gui::part_items);
+    gui::set_bg_color(o, pal_control_bg, gui::part_items);
     gui::set_radius(o, 0, gui::part_items);
     gui::set_border_width(o, 0, gui::part_items);
     gui::set_bg_color(o, 0xA965, gui::state_checked);
-    gui::set_border_color(o, 0xFA08, gui::state_checked);
-    gui::set_text_color(o, 0xFA08, gui::part_items | gui::state_checked);
+    gui::set_border_color(o, pal_pressed_orange, gui::state_checked);
+    gui::set_text_color(o, pal_pressed_orange, gui::part_items | gui::state_checked);
     widget_tag_set(o, WIDGET_TAG_VALUE_BOX);
     gui::obj_listen(o, value_box_cb, gui::ev_all, s);
     return o;
