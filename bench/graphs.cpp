@@ -5,7 +5,9 @@
 
 #include <cmath>
 
+#include "app/widgets/dyn_graph.h"
 #include "app/widgets/eq_graph.h"
+#include "app/widgets/gate_graph.h"
 #include "gui/gui.h"
 
 using namespace gui;
@@ -100,6 +102,47 @@ void BM_eq_handle_drag(benchmark::State &st)
     display_refresh(sc.disp);
 }
 BENCHMARK(BM_eq_handle_drag)->Unit(benchmark::kMillisecond);
+
+// The input dynamics page's two graphs, larger than the page shows them.
+obj *dyn_scene(bool gate)
+{
+    scene &sc = eq_scene();
+    static obj *graphs[2];
+    obj *&g = graphs[gate ? 1 : 0];
+    if (g)
+        return g;
+    g = gate ? gate_graph_create(screen_active(sc.disp), nullptr, 0, nullptr, 0)
+             : dyn_graph_create(screen_active(sc.disp), nullptr, 0, nullptr, 0);
+    obj_resize(g, 320, 320);   // below the EQ graph
+    obj_move_to(g, gate ? 20 : 460, 470);
+    layout_update(sc.disp);
+    display_refresh(sc.disp);
+    return g;
+}
+
+void BM_dyn_redraw(benchmark::State &st)
+{
+    obj *g = dyn_scene(false);
+    scene &sc = eq_scene();
+    int k = 0;
+    for (auto _ : st) {
+        dyn_graph_set_threshold(g, -60 + (k++ % 50));
+        display_refresh(sc.disp);
+    }
+}
+BENCHMARK(BM_dyn_redraw)->Unit(benchmark::kMillisecond);
+
+void BM_gate_redraw(benchmark::State &st)
+{
+    obj *g = dyn_scene(true);
+    scene &sc = eq_scene();
+    int k = 0;
+    for (auto _ : st) {
+        gate_graph_set_threshold(g, float(-70 + (k++ % 60)));
+        display_refresh(sc.disp);
+    }
+}
+BENCHMARK(BM_gate_redraw)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

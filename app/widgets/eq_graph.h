@@ -7,19 +7,14 @@
 #include <cstdint>
 
 #include "app/widgets/eq_math.h"
+#include "app/widgets/graph_common.h"
 #include "gui/color.h"
 
 namespace gui {
 struct obj;
 }
 
-// A grid line of an axis: value (Hz or dB), label ("" = none), pixel position
-// (set by the layout).
-struct eq_axis_entry {
-    double value;
-    char label[8];
-    int32_t pos;
-};
+// Axis entries (value in Hz, label, position) are eq_axis_entry of graph_common.h.
 
 // One filter, owned by its graph.
 struct eq_band {

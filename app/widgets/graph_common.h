@@ -6,6 +6,14 @@
 
 #include "gui/gui.h"
 
+// A grid line of a graph's axis: value (Hz, dB or time), label ("" = none),
+// pixel position (set by the layout).
+struct eq_axis_entry {
+    double value;
+    char label[8];
+    int32_t pos;
+};
+
 // The labels' font: the graph's custom part's own font, else the graph's font.
 const gui::font *graph_label_font(const gui::obj *graph);
 // Size of a sample text ("888") in that font.
