@@ -3,9 +3,11 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "app/palette.h"
+
 namespace {
 
-constexpr gui::color EDGE_GRID = 0x630C, INNER_GRID = 0x4208;
+constexpr gui::color EDGE_GRID = pal_panel_light, INNER_GRID = pal_panel;
 
 int32_t axis_pos(double v, double lo, double hi, int span)
 {
@@ -43,7 +45,7 @@ void dyn_plot_setup(gui::obj *graph, dyn_plot *p, gui::event_cb cb, void *state)
 {
     gui::obj_set_user_data(graph, state);
     gui::set_pad_all(graph, 0);
-    gui::set_bg_color(graph, 0x0000);
+    gui::set_bg_color(graph, pal_black);
     gui::set_bg_opa(graph, gui::opa_cover);
     gui::set_border_width(graph, 0);
     gui::set_radius(graph, 3);

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <vector>
 
+#include "app/palette.h"
 #include "app/protocol/value_text.h"
 #include "app/widgets/graph_common.h"
 #include "gui/gui.h"
@@ -28,9 +29,9 @@ const eq_axis_entry default_gain_axis[] = {
     {3, "", 0},      {6, "+6", 0}, {9, "", 0},    {12, "+12", 0},
 };
 
-constexpr gui::color GRID_COLOR = 0x4A49, FRAME_COLOR = 0x738E;
-constexpr gui::color LOW_CUT_COLOR = 0xF800, HIGH_CUT_COLOR = 0x001F, BAND_COLOR = 0xFB37;
-constexpr gui::color SELECTED_COLOR = 0x07E0, OWN_CURVE_COLOR = 0x4A49;
+constexpr gui::color GRID_COLOR = pal_cell, FRAME_COLOR = 0x738E;
+constexpr gui::color LOW_CUT_COLOR = pal_red, HIGH_CUT_COLOR = pal_blue, BAND_COLOR = 0xFB37;
+constexpr gui::color SELECTED_COLOR = pal_green, OWN_CURVE_COLOR = pal_cell;
 constexpr int INFO_WIDTH = 64;
 constexpr float LINE_HALF_WIDTH = 0.8f;
 
@@ -584,7 +585,7 @@ gui::obj *eq_graph_create(gui::obj *parent, const eq_axis_entry *freq_axis, int 
     s->g_min = s->gain_axis.front().value;
     s->g_max = s->gain_axis.back().value;
     gui::set_pad_all(graph, 0);
-    gui::set_bg_color(graph, 0x0000);
+    gui::set_bg_color(graph, pal_black);
     gui::set_bg_opa(graph, gui::opa_cover);
     gui::set_border_width(graph, 0);
     gui::set_radius(graph, 3);
