@@ -1,0 +1,3 @@
+// Downward only: allowed.
+#include "app/protocol/frame.h"
+#include "platform/ini.h"

@@ -1,0 +1,3 @@
+// An upward include: the transport reaches into the protocol.
+#include "app/protocol/frame.h"
+#include "platform/ring.h"
