@@ -21,6 +21,7 @@ namespace {
 page_desc *reg_list;
 int reg_count;
 int reg_capacity;
+int reg_faults;
 
 page_desc page_table[PAGE_TABLE_SIZE];
 
@@ -29,19 +30,36 @@ void *shown_user;
 
 } // namespace
 
-void register_page(const page_desc *desc)
+bool register_page(const page_desc *desc)
 {
+    bool sound = desc && desc->id >= 1 && desc->id < PAGE_TABLE_SIZE && !page_registered(desc->id);
+    if (!sound) {
+        reg_faults++;
+        std::fprintf(stderr, "register page: %s id %d (%s)\n",
+                     !desc                                           ? "no descriptor"
+                     : desc->id < 1 || desc->id >= PAGE_TABLE_SIZE ? "out-of-range"
+                                                                     : "duplicate",
+                     desc ? int(desc->id) : -1, desc && desc->name ? desc->name : "");
+    }
     if (!desc)
-        return;
+        return false;
     if (reg_count == reg_capacity) {
         int cap = reg_capacity ? reg_capacity * 2 : 8;
         auto *list = static_cast<page_desc *>(std::realloc(reg_list, sizeof(page_desc) * size_t(cap)));
         if (!list)
-            return;
+            return false;
         reg_list = list;
         reg_capacity = cap;
     }
     reg_list[reg_count++] = *desc;
+    return sound;
+}
+
+int page_registration_faults() { return reg_faults; }
+
+const page_desc *page_registered_at(int index)
+{
+    return index >= 0 && index < reg_count ? &reg_list[index] : nullptr;
 }
 
 bool page_registered(page_id id)
@@ -75,6 +93,7 @@ void page_table_reset()
     std::free(reg_list);
     reg_list = nullptr;
     reg_count = reg_capacity = 0;
+    reg_faults = 0;
     shown_hook = nullptr;
     shown_user = nullptr;
 }

@@ -54,9 +54,20 @@ struct page_args {
 };
 
 // ---- registration (before start-up) and lookup
-void register_page(const page_desc *desc);
+// Appends a copy of the descriptor to the registration list. A registration is
+// faulty when the descriptor is null, its id lies outside 1..21 or the id is
+// already in the list: it then returns false, prints the fault on stderr and
+// counts it (page_registration_faults); the descriptor is still listed, so that
+// finishing treats it as always (out of range: skipped; a later duplicate
+// replaces the earlier one). Tests check that the program's own registrations
+// have no fault.
+bool register_page(const page_desc *desc);
+// Faulty registrations since start (or page_table_reset).
+int page_registration_faults();
 // True when a descriptor with this id waits in the registration list.
 bool page_registered(page_id id);
+// The index-th descriptor of the registration list (tests); null past its end.
+const page_desc *page_registered_at(int index);
 // Copies the registered descriptors into the page table by id and frees the list.
 void register_pages_finish();
 const page_desc *page_desc_of(int id);

@@ -221,17 +221,31 @@ TEST_F(PageTest, AViewDeletedOnItsOwnLeavesItsHost)
 
 TEST(PageRegistration, IdsOutOfRangeAreRefusedAndLaterOnesReplace)
 {
+    page_table_reset();
     page_desc big{};
     big.id = 22;
     big.name = "big";
+    page_desc zero{};
+    zero.name = "zero";
     page_desc first{};
     first.id = 7;
     first.name = "first";
     page_desc second = first;
     second.name = "second";
-    register_page(&big);
-    register_page(&first);
-    register_page(&second);
+    // Each faulty registration says so and is counted; a sound one is not.
+    const struct {
+        const page_desc *desc;
+        bool sound;
+    } cases[] = {{&big, false}, {&zero, false}, {&first, true}, {&second, false}, {nullptr, false}};
+    int faults = 0;
+    for (const auto &c : cases) {
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(register_page(c.desc), c.sound) << (c.desc ? c.desc->name : "null");
+        std::string err = ::testing::internal::GetCapturedStderr();
+        faults += c.sound ? 0 : 1;
+        EXPECT_EQ(page_registration_faults(), faults);
+        EXPECT_EQ(err.empty(), c.sound) << err;
+    }
     EXPECT_TRUE(page_registered(7));
     ::testing::internal::CaptureStdout();
     register_pages_finish();
@@ -242,4 +256,6 @@ TEST(PageRegistration, IdsOutOfRangeAreRefusedAndLaterOnesReplace)
     EXPECT_EQ(page_desc_of(22), nullptr);
     EXPECT_EQ(page_desc_of(-1), nullptr);
     EXPECT_FALSE(page_registered(7));   // the list is gone
+    page_table_reset();
+    EXPECT_EQ(page_registration_faults(), 0);
 }

@@ -169,6 +169,37 @@ TEST_F(UiTest, CallLaterRunsOnce)
     EXPECT_EQ(later_calls, 1);
 }
 
+// A call for an object never runs once the object (or a parent of it) is gone;
+// calls of live owners still run once, and cancelling leaves no listener behind.
+TEST_F(UiTest, CallLaterForDropsCallsOfDeletedOwners)
+{
+    later_calls = 0;
+    gui::obj *label = gui::label_create(gui::screen_active());
+    gui::obj *panel = gui::obj_create(gui::screen_active());
+    gui::obj *inner = gui::label_create(panel);
+    gui::obj *kept = gui::label_create(gui::screen_active());
+    call_later_for(label, later, label, nullptr, 300);
+    call_later_for(inner, later, inner, nullptr, 300);
+    call_later_for(kept, later, kept, nullptr, 300);
+    advance(100);
+    gui::obj_delete(label);
+    gui::obj_delete(panel);
+    advance(400);
+    EXPECT_EQ(later_calls, 1);
+    EXPECT_EQ(later_a, kept);
+
+    // Cancelled calls leave nothing on their owner: deleting it later is harmless,
+    // and a fresh call on it still runs.
+    call_later_for(kept, later, kept, nullptr, 100);
+    call_later_cancel_all();
+    call_later_for(kept, later, kept, nullptr, 100);
+    advance(200);
+    EXPECT_EQ(later_calls, 2);
+    gui::obj_delete(kept);
+    advance(200);
+    EXPECT_EQ(later_calls, 2);
+}
+
 TEST_F(UiTest, ToastHidesAfterItsDuration)
 {
     toast("取消", 0x07E0, 500, nullptr, true);
