@@ -2,8 +2,10 @@
 // tests move by hand, and running the toolkit.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 
 namespace gui {
 struct display;
@@ -17,3 +19,17 @@ void advance(uint32_t ms);   // moves the clock and runs the toolkit
 void fresh_screen();
 // Runs `fn` in a new temporary working directory, then returns to the old one.
 std::string make_temp_dir();
+
+// Waits (real time) until `done()` holds, checking every few milliseconds; false
+// when it still does not after `limit`. For work of other threads and processes.
+template <typename Pred>
+bool wait_until(Pred done, std::chrono::milliseconds limit = std::chrono::seconds(20))
+{
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}

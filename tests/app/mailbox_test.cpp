@@ -92,18 +92,17 @@ TEST(SceneFiles, ExportAndImportThroughTheDialogProgram)
     import_mailbox_put(nullptr);
     scene_export_start("{\"code\":\"0xE002\"}");
     std::string file = target + ".scn";
-    for (int i = 0; i < 500 && access(file.c_str(), F_OK) != 0; i++)
-        usleep(10000);
-    usleep(50000);
-    std::ifstream in(file, std::ios::binary);
-    std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(written.size(), std::strlen("{\"code\":\"0xE002\"}"));
+    std::string written;
+    // The export thread writes the whole text; wait for it (bounded) and compare.
+    EXPECT_TRUE(wait_until([&] {
+        std::ifstream in(file, std::ios::binary);
+        written.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return written == "{\"code\":\"0xE002\"}";
+    })) << written;
 
     scene_import_start();
     char *text = nullptr;
-    for (int i = 0; i < 500 && !(text = import_mailbox_take()); i++)
-        usleep(10000);
-    ASSERT_TRUE(text);
+    ASSERT_TRUE(wait_until([&] { return (text = import_mailbox_take()) != nullptr; }));
     EXPECT_STREQ(text, "{\"code\":\"0xE002\"}");
     std::free(text);
 

@@ -49,14 +49,9 @@ for i in $(seq 1 50); do
     xdotool getmouselocation >/dev/null 2>&1 && break
     sleep 0.1
 done
-# The server may name its display a moment before it takes clients.
-for i in $(seq 1 50); do
-    xdotool getmouselocation >/dev/null 2>&1 && break
-    sleep 0.1
-done
 
 cd "$out/run"
-TMPDIR="$out/run" "$kl57" -link demo >"$out/kl57.log" 2>&1 &
+KL57_REPORT_FIRST_FRAME=1 TMPDIR="$out/run" "$kl57" -link demo >"$out/kl57.log" 2>&1 &
 kl57_pid=$!
 
 win=
@@ -68,26 +63,42 @@ for i in $(seq 1 200); do
 done
 [ -n "$win" ] || fail "no window titled KL57"
 [ "$(xdotool getwindowname "$win")" = KL57 ] || fail "title"
-sleep 1
 
+# Every wait below is for a condition, polled every 0.1 s up to 20 s.
 pixel() { convert "$1" -format "%[pixel:p{$2,$3}]" info:; }
-import -window root "$out/start.png" || fail "screenshot"
-before=$(pixel "$out/start.png" 712 12)
+for i in $(seq 1 200); do
+    grep -q '^first frame:' "$out/kl57.log" && break
+    sleep 0.1
+done
+grep -q '^first frame:' "$out/kl57.log" || fail "no first frame"
+# The first frame is on the screen when the top bar is no longer black.
+before=
+for i in $(seq 1 200); do
+    import -window root "$out/start.png" || fail "screenshot"
+    before=$(pixel "$out/start.png" 712 12)
+    [ "$before" != "srgb(0,0,0)" ] && break
+    sleep 0.1
+done
+[ "$before" != "srgb(0,0,0)" ] || fail "the window stayed black"
 
 # The last button of the top bar shows the settings page and is drawn checked.
 xdotool mousemove --window "$win" 750 30 click 1
-sleep 0.5
-# A wheel step goes to the encoder; the program must carry on.
-xdotool mousemove --window "$win" 640 400 click 4
-sleep 0.5
-import -window root "$out/after.png" || fail "second screenshot"
-after=$(pixel "$out/after.png" 712 12)
+after=$before
+for i in $(seq 1 200); do
+    import -window root "$out/after.png" || fail "second screenshot"
+    after=$(pixel "$out/after.png" 712 12)
+    [ "$before" != "$after" ] && break
+    sleep 0.1
+done
 [ "$before" != "$after" ] || fail "the click changed nothing ($before)"
+# A wheel step goes to the encoder; the program must carry on. The close below
+# comes after it in the same event queue, so a clean exit shows it was handled.
+xdotool mousemove --window "$win" 640 400 click 4
 kill -0 "$kl57_pid" 2>/dev/null || fail "kl57 ended after the input"
 
 "$wm_close" "$win"
 status=
-for i in $(seq 1 100); do
+for i in $(seq 1 200); do
     if ! kill -0 "$kl57_pid" 2>/dev/null; then
         wait "$kl57_pid"
         status=$?

@@ -93,9 +93,10 @@ TEST(Frame, DatagramCheck)
     EXPECT_FALSE(datagram_check(big.data(), 263));
 }
 
-TEST_F(ring_fixture, FourBytesAreNeverAFrame)
+TEST_F(ring_fixture, FourByteFrameWaitsForAFifthByte)
 {
-    // 80 02 + CRC is a complete 4-byte frame, but fewer than five bytes wait.
+    // 80 02 + CRC is a complete 4-byte frame, but while fewer than five bytes wait
+    // it is not taken in either mode; one more byte delivers it.
     bytes tiny = {0x80, 0x02};
     uint16_t crc = frame_crc(tiny.data(), 2);
     tiny.push_back(uint8_t(crc >> 8));

@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <string>
 
+#include "gui/display.h"
 #include "gui/font.h"
 #include "gui/fs.h"
 #include "gui/image.h"
+#include "gui/style.h"
 #include "platform/resdisk.h"
 #include "tests/resdisk/helpers.h"
 
@@ -152,7 +154,14 @@ TEST_F(ResdiskTest, FontsComeFromTheDiskAndFallBackToTheScreenFont) {
 
 TEST_F(ResdiskTest, NoFontFileMeansTheScreenFont) {
   mounted_image m(image_with({"res/x.png"}));
-  EXPECT_EQ(font_get(16), font_get(0));
+  // Both sizes give the screen font: a real font, not two null pointers.
+  gui::obj* scr = gui::screen_active();
+  const gui::font* screen = scr ? gui::get_text_font(scr) : nullptr;
+  if (!screen) screen = gui::font_default();
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(font_get(16), screen);
+  EXPECT_EQ(font_get(0), screen);
+  EXPECT_GT(gui::font_px(font_get(16)), 0);
 }
 
 TEST_F(ResdiskTest, ChannelIconsAreSortedAndOutOfRangeIsBlank) {
