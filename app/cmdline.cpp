@@ -6,6 +6,7 @@
 #include "app/app_state.h"
 #include "app/link/probe.h"
 #include "app/protocol/preset.h"
+#include "app/screenshot.h"
 #include "platform/link.h"
 
 namespace {
@@ -53,6 +54,9 @@ void usage(const char *prog)
                 "  -link KIND       transport: udp (default), tcp, serial or demo\n"
                 "  -connect ADDR    udp: mixer a.b.c.d[:port]; tcp: datacenter address;\n"
                 "                   serial: port name COMn\n"
+                "  --screenshot FILE --page NAME [--select KIND,INDEX] [--lang en|zh]\n"
+                "                   write a picture of a page (PNG) without a window and exit;\n"
+                "                   with a link after the full read, else at once\n"
                 "  --help           this text\n",
                 prog);
 }
@@ -122,6 +126,16 @@ int cmdline_pass(int pass, int argc, char **argv)
         }
         // The transport's own options each take a value; setting them twice is
         // harmless, and a bad value is reported once, in pass 2.
+        int shot = screenshot_option(pass, arg, next);
+        if (shot != 0) {
+            if (shot < 0 && pass == 2) {
+                std::printf("bad value for '%s'!\n", arg);
+                return 1;
+            }
+            if (next)
+                i++;
+            continue;
+        }
         int link = link_option(arg, next);
         if (link != 0) {
             if (link < 0 && pass == 2) {

@@ -20,6 +20,7 @@
 #include "app/protocol/preset.h"
 #include "app/protocol/store_hooks.h"
 #include "app/protocol/strips.h"
+#include "app/screenshot.h"
 #include "app/shell_hooks.h"
 #include "app/start_dialog.h"
 #include "app/store_wiring.h"
@@ -205,9 +206,14 @@ int app_run(int argc, char **argv)
 
     std::srand(tick_ms());
 
-    if (!window_open(model_text))
-        return -1;
-    window_set_quit_flag(&quit_requested);
+    if (screenshot_requested()) {
+        if (!screenshot_display_open())
+            return -1;
+    } else {
+        if (!window_open(model_text))
+            return -1;
+        window_set_quit_flag(&quit_requested);
+    }
 
     status = app_init(argc, argv);
     if (status != CMD_GO_ON) {
@@ -216,6 +222,11 @@ int app_run(int argc, char **argv)
         return status;
     }
 
+    if (screenshot_requested()) {
+        status = screenshot_take();
+        app_shutdown();
+        return status;
+    }
     while (!quit_requested)
         main_loop_pass();
 
