@@ -75,18 +75,18 @@ grep -q '^first frame:' "$out/kl57.log" || fail "no first frame"
 before=
 for i in $(seq 1 200); do
     import -window root "$out/start.png" || fail "screenshot"
-    before=$(pixel "$out/start.png" 712 12)
+    before=$(pixel "$out/start.png" 640 12)
     [ "$before" != "srgb(0,0,0)" ] && break
     sleep 0.1
 done
 [ "$before" != "srgb(0,0,0)" ] || fail "the window stayed black"
 
-# The last button of the top bar shows the settings page and is drawn checked.
-xdotool mousemove --window "$win" 750 30 click 1
+# The SYSTEM button of the top bar shows the settings page and is drawn checked.
+xdotool mousemove --window "$win" 665 30 click 1
 after=$before
 for i in $(seq 1 200); do
     import -window root "$out/after.png" || fail "second screenshot"
-    after=$(pixel "$out/after.png" 712 12)
+    after=$(pixel "$out/after.png" 640 12)
     [ "$before" != "$after" ] && break
     sleep 0.1
 done
