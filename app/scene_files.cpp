@@ -1,5 +1,6 @@
 #include "app/scene_files.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,8 @@
 namespace {
 
 constexpr size_t PATH_SIZE = 4096;
+
+std::atomic<export_result> last_export{export_result::none};
 
 // Writes the scrambled text; true when every byte went out.
 bool write_scene_file(const char *path, const char *text)
@@ -63,6 +66,10 @@ char *read_scene_file(const char *path)
             ok = !std::ferror(f);
             break;
         }
+        if (size > SCENE_IMPORT_MAX) {
+            size = 0;
+            break;
+        }
     }
     std::fclose(f);
     if (!ok) {
@@ -77,10 +84,16 @@ char *read_scene_file(const char *path)
 void save_thread(char *text, unsigned long owner)
 {
     char path[PATH_SIZE];
-    if (file_dialog_run(true, lang_text("导出"), owner, path, sizeof path) == dialog_result::chosen &&
-        add_default_extension(path, sizeof path))
-        write_scene_file(path, text);
+    dialog_result r = file_dialog_run(true, lang_text("导出"), owner, path, sizeof path);
+    export_result result = export_result::cancelled;
+    if (r == dialog_result::chosen)
+        result = add_default_extension(path, sizeof path) && write_scene_file(path, text)
+                     ? export_result::written
+                     : export_result::failed;
+    else if (r == dialog_result::failed)
+        result = export_result::failed;
     std::free(text);
+    last_export = result;
 }
 
 void open_thread(unsigned long owner)
@@ -116,6 +129,8 @@ void entry_closed(void *user)
     auto *pe = static_cast<path_entry *>(user);
     if (pe->layer)
         gui::obj_delete(pe->layer);
+    if (pe->text)   // closed without a path
+        last_export = export_result::cancelled;
     std::free(pe->text);
     std::free(pe);
 }
@@ -132,7 +147,7 @@ void entry_done(gui::obj *, uint16_t, uint8_t, void *user, const char *path)
         char *text = pe->text;
         pe->text = nullptr;
         std::thread([p, text] {
-            write_scene_file(p, text);
+            last_export = write_scene_file(p, text) ? export_result::written : export_result::failed;
             std::free(p);
             std::free(text);
         }).detach();
@@ -178,14 +193,22 @@ void path_entry_open(bool save, char *text)
 
 void scene_export_start(const char *text)
 {
+    last_export = export_result::none;
     char *copy = strdup(text ? text : "");
-    if (!copy)
+    if (!copy) {
+        last_export = export_result::failed;
         return;
+    }
     if (file_dialog_tool() == dialog_tool::none) {
         path_entry_open(true, copy);
         return;
     }
     std::thread(save_thread, copy, window_x11_id()).detach();
+}
+
+export_result scene_export_result_take()
+{
+    return last_export.exchange(export_result::none);
 }
 
 void scene_import_start()

@@ -3,7 +3,18 @@
 // through the import mailbox (platform/file_dialog.h).
 #pragma once
 
-// Asks for a file name and writes the text there, scrambled.
+#include <cstddef>
+
+// Asks for a file name and writes the text there, scrambled. The outcome
+// arrives later through scene_export_result_take.
 void scene_export_start(const char *text);
+
+enum class export_result { none, written, failed, cancelled };
+// The outcome of the last export once it is known (then none again).
+export_result scene_export_result_take();
+
+// Files larger than this are not read; the import gets an empty text, which it
+// refuses as not a scene file.
+constexpr size_t SCENE_IMPORT_MAX = 4u << 20;
 // Asks for a file and puts its unscrambled text into the import mailbox.
 void scene_import_start();

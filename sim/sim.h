@@ -115,5 +115,9 @@ void sim_net_defaults(sim_state *sim);
 void sim_text_query(sim_state *sim, const char *text, std::string *reply);
 void sim_text_set(sim_state *sim, int client, const char *text, std::string *reply);
 uint32_t sim_now();
+// Scene messages (codes 1, 4, 16, 17, 90..94, 106, 107; sim_scenes.cpp): true when
+// the frame was one of them. sim_scenes_reset forgets repeats and uploads.
+bool sim_scene_frame(sim_state *sim, int client, uint8_t code, const uint8_t *payload, int length);
+void sim_scenes_reset();
 // Moves the meter and spectrum words to their level at `now`.
 void sim_animate(sim_state *sim, uint32_t now);

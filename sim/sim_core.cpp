@@ -107,109 +107,6 @@ void take_writes(sim_state *sim, int client, const uint8_t *frame, int length)
     }
 }
 
-void scene_call(sim_state *sim, int client, uint8_t n)
-{
-    if (n < 1 || n > SIM_SCENES)
-        return;
-    const sim_scene &s = sim->scenes[n - 1];
-    memcpy(sim->words, s.words, sizeof sim->words);
-    memcpy(sim->chan_names, s.chan_names, sizeof sim->chan_names);
-    sim->words[ID_CUR_SCENE] = n;
-    reply(sim, client, MSG_SCENE_CALL, &n, 1);
-    uint8_t pair[4];
-    frame_put16(pair, ID_CUR_SCENE);
-    frame_put16(pair + 2, n);
-    sim_report(sim, client, pair, 1);
-    if (sim->opt.verbose)
-        printf("sim: scene %d called\n", n);
-}
-
-void scene_save(sim_state *sim, int client, uint8_t n)
-{
-    if (n < 1 || n > SIM_SCENES)
-        return;
-    sim_scene &s = sim->scenes[n - 1];
-    sim->words[ID_CUR_SCENE] = n;
-    memcpy(s.words, sim->words, sizeof s.words);
-    memcpy(s.chan_names, sim->chan_names, sizeof s.chan_names);
-    s.stored = true;
-    reply(sim, client, MSG_SCENE_SAVE, &n, 1);
-}
-
-sim_scene *xfer_scene(sim_state *sim, uint8_t n)
-{
-    return n >= 1 && n <= SIM_SCENES ? &sim->scenes[n - 1] : nullptr;
-}
-
-// Scene transfers: words and names of a stored scene, read and written in pieces.
-void transfer(sim_state *sim, int client, uint8_t code, const uint8_t *pl, int n)
-{
-    if (n < 1)
-        return;
-    sim_scene *s = xfer_scene(sim, pl[0]);
-    if (!s)
-        return;
-    switch (code) {
-    case MSG_XFER_READ: {
-        if (n < 4)
-            return;
-        int count = pl[1];
-        uint16_t start = frame_get16(pl + 2);
-        if (count > (FRAME_MAX_PAYLOAD - 4) / 2)
-            count = (FRAME_MAX_PAYLOAD - 4) / 2;
-        if (start > ID_LAST)
-            return;
-        if (start + count > PARAM_COUNT)
-            count = PARAM_COUNT - start;
-        uint8_t out[FRAME_MAX_PAYLOAD];
-        out[0] = pl[0];
-        out[1] = (uint8_t)count;
-        frame_put16(out + 2, start);
-        for (int i = 0; i < count; i++)
-            frame_put16(out + 4 + 2 * i, s->words[start + i]);
-        reply(sim, client, code, out, 4 + 2 * count);
-        break;
-    }
-    case MSG_XFER_WRITE: {
-        if (n < 4)
-            return;
-        int count = pl[1];
-        uint16_t start = frame_get16(pl + 2);
-        if (4 + 2 * count > n)
-            return;
-        for (int i = 0; i < count; i++)
-            if (start + i <= ID_LAST)
-                s->words[start + i] = frame_get16(pl + 4 + 2 * i);
-        uint8_t out[3] = {pl[0], pl[2], pl[3]};
-        reply(sim, client, code, out, 3);
-        break;
-    }
-    case MSG_XFER_FINISH:
-        s->stored = true;
-        reply(sim, client, code, pl, 1);
-        break;
-    case MSG_XFER_NAME_READ:
-        if (n >= 2 && pl[1] < SIM_CHAN_NAMES)
-            reply_name(sim, client, code, pl, 2, s->chan_names[pl[1]]);
-        break;
-    case MSG_XFER_NAME_WRITE:
-        if (n >= 2 && pl[1] < SIM_CHAN_NAMES) {
-            take_name(s->chan_names[pl[1]], pl + 2, n - 2);
-            reply(sim, client, code, pl, 2);
-        }
-        break;
-    case MSG_XFER_SCENE_NAME:
-        reply_name(sim, client, code, pl, 1, sim->scene_names[pl[0] - 1]);
-        break;
-    case MSG_XFER_SCENE_RENAME:
-        take_name(sim->scene_names[pl[0] - 1], pl + 1, n - 1);
-        reply(sim, client, code, pl, 1);
-        break;
-    default:
-        break;
-    }
-}
-
 void send_wifi_list(sim_state *sim, int client)
 {
     static const char list[] = "\x02KL57-Stage\0Venue-Guest";
@@ -254,6 +151,7 @@ void sim_factory_reset(sim_state *sim)
         memcpy(s.words, sim->words, sizeof s.words);
         memset(s.chan_names, 0, sizeof s.chan_names);
     }
+    sim_scenes_reset();
     sim->devname = sim->opt.name;
     sim->password = sim->opt.password;
     sim_net_defaults(sim);
@@ -268,34 +166,18 @@ void sim_handle_frame(sim_state *sim, int client, const uint8_t *frame, int leng
     uint8_t code = frame[2];
     const uint8_t *pl = frame + 3;
     int n = length - 5;
+    if (sim_scene_frame(sim, client, code, pl, n))
+        return;
     switch (code) {
     case MSG_IDENT:
         send_ident(sim, client);
-        break;
-    case MSG_SCENE_CALL:
-        if (n >= 1)
-            scene_call(sim, client, pl[0]);
         break;
     case MSG_WRITE:
         if (length >= 9)
             take_writes(sim, client, frame, length);
         break;
-    case MSG_SCENE_NAME:
-        if (n >= 1 && pl[0] >= 1 && pl[0] <= SIM_SCENES)
-            reply_name(sim, client, code, pl, 1, sim->scene_names[pl[0] - 1]);
-        break;
     case MSG_READ:
         answer_reads(sim, client, pl, n / 2);
-        break;
-    case MSG_SCENE_RENAME:
-        if (n >= 1 && pl[0] >= 1 && pl[0] <= SIM_SCENES) {
-            take_name(sim->scene_names[pl[0] - 1], pl + 1, n - 1);
-            reply(sim, client, code, pl, 1);
-        }
-        break;
-    case MSG_SCENE_SAVE:
-        if (n >= 1)
-            scene_save(sim, client, pl[0]);
         break;
     case MSG_CHANGE:   // a client's echo of our report
         sim->stats.echoes_in++;
@@ -321,15 +203,6 @@ void sim_handle_frame(sim_state *sim, int client, const uint8_t *frame, int leng
         break;
     case MSG_PANEL_VALUES:
         sim_send(sim, client, frame, length);
-        break;
-    case MSG_XFER_READ:
-    case MSG_XFER_WRITE:
-    case MSG_XFER_FINISH:
-    case MSG_XFER_NAME_READ:
-    case MSG_XFER_NAME_WRITE:
-    case MSG_XFER_SCENE_NAME:
-    case MSG_XFER_SCENE_RENAME:
-        transfer(sim, client, code, pl, n);
         break;
     default:
         break;
