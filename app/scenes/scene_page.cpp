@@ -6,7 +6,7 @@
 
 #include "app/lang.h"
 #include "app/page.h"
-#include "app/pending.h"
+#include "app/widgets/buttons.h"
 #include "app/protocol/param_store.h"
 #include "app/protocol/store_names.h"
 #include "app/scene_files.h"
