@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "app/lang.h"
-#include "app/pages/home.h"
+#include "app/protocol/lang.h"
+#include "app/shell_hooks.h"
 #include "app/protocol/param_store.h"
 #include "app/protocol/sync_tasks.h"
 #include "app/ui_common.h"
@@ -128,7 +128,7 @@ void scene_confirm(bool is_call, int scene, scene_done_cb done_cb, int cb_arg)
     std::snprintf(title, sizeof title,
                   lang_text(is_call ? "调用场景%d. 是否继续?" : "保存场景%d. 是否继续?"), scene);
     static const char *const options[] = {"确认", "取消", nullptr};
-    op.menu = option_menu(home_root, title, options, menu_chosen, nullptr);
+    op.menu = option_menu(g_shell.root, title, options, menu_chosen, nullptr);
     gui::obj_listen(op.menu, menu_deleted, gui::ev_delete, nullptr);
 }
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/lang.h"
+#include "app/protocol/lang.h"
 #include "app/page.h"
 #include "app/widgets/buttons.h"
 #include "app/protocol/param_store.h"

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "app/app_state.h"
-#include "app/lang.h"
+#include "app/protocol/lang.h"
 #include "app/protocol/store_names.h"
 #include "app/protocol/xfer.h"
 #include "app/scene_files.h"

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "app/page.h"
-#include "app/pages/home.h"
 #include "app/protocol/frame.h"
 #include "app/protocol/param_store.h"
 #include "app/protocol/sync_queues.h"

@@ -3,9 +3,8 @@
 #include <cstring>
 
 #include "app/app_state.h"
-#include "app/lang.h"
+#include "app/protocol/lang.h"
 #include "app/page.h"
-#include "app/pages/home.h"
 #include "app/pages/placeholders.h"
 #include "app/protocol/frame.h"
 #include "app/protocol/link_hooks.h"
