@@ -12,6 +12,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "app/pending.h"
 #include "app/scene_files.h"
 #include "app_fixture.h"
 #include "platform/file_dialog.h"
@@ -93,10 +94,12 @@ TEST(SceneFiles, ExportAndImportThroughTheDialogProgram)
     scene_export_start("{\"code\":\"0xE002\"}");
     std::string file = target + ".scn";
     std::string written;
-    // The export thread writes the whole text; wait for it (bounded) and compare.
+    // The export thread writes the whole text, scrambled; wait for it (bounded),
+    // undo the scramble and compare.
     EXPECT_TRUE(wait_until([&] {
         std::ifstream in(file, std::ios::binary);
         written.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        scene_scramble(reinterpret_cast<uint8_t *>(written.data()), written.size());
         return written == "{\"code\":\"0xE002\"}";
     })) << written;
 
