@@ -31,6 +31,7 @@ static void store_values(const uint8_t *f, int length)
         if (g_store_hooks.led_notify)
             g_store_hooks.led_notify(static_cast<param_id>(id));
         queue_answer(&read_pending, id);
+        queue_remove(&full_read_left, id);
         readback_answered(static_cast<param_id>(id));
     }
 }

@@ -135,8 +135,12 @@ void full_reread()
     bool hold = spectrum_held_back();
     for (int id = 0; id <= ID_LAST; id++) {
         queue_remove(&send_pending, id);
+        read_pending.state[id] &= static_cast<sync_state>(~SYNC_KEEP);   // no rounds used yet
         queue_read(static_cast<param_id>(id), hold);
     }
+    // The words asked for (the spectrum may be held back) must all arrive.
+    std::memcpy(full_read_left.bits, read_pending.bits, sizeof(uint32_t) * SEND_WORDS);
+    full_read_left.active = true;
     // Everything is read anyway.
     queue_clear_range(&readback_pending, 0, ID_LAST);
     std::memset(readback_pending.state, 0, static_cast<size_t>(readback_pending.size));
@@ -154,6 +158,8 @@ void sync_reset()
     queue_clear_range(&send_pending, 0, ID_LAST - 1);
     queue_clear_range(&read_pending, 0, ID_LAST - 1);
     queue_clear_range(&readback_pending, 0, ID_LAST);
+    queue_clear_range(&full_read_left, 0, ID_LAST);
+    full_read_left.active = false;
     send_pending.active = false;
     read_pending.active = false;
     readback_pending.active = false;

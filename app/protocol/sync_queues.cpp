@@ -21,6 +21,14 @@ sync_pass_result sync_pass(sync_state *s)
     return PASS_DUE_LAST;
 }
 
+sync_pass_result sync_pass_between(sync_state *s)
+{
+    if ((*s & 0x3F) != SYNC_QUEUED)
+        return sync_attempts(*s) == 0 ? PASS_SKIPPED : PASS_WAITING;
+    *s = static_cast<sync_state>((*s & SYNC_KEEP) | (3 << 3) | SYNC_RESTART_BETWEEN);
+    return PASS_DUE;
+}
+
 static int words_of(const bit_queue *q)
 {
     return (q->size + 31) / 32;
@@ -75,7 +83,8 @@ void queue_clear_range(bit_queue *q, int first, int last)
         q->bits[i >> 5] &= ~(1u << (i & 31));
 }
 
-int queue_scan(bit_queue *q, queue_due *due, int max_due, int max_items, bool *seen)
+int queue_scan(bit_queue *q, queue_due *due, int max_due, int max_items, bool *seen,
+               bool counted)
 {
     int n = 0;
     int items = 0;
@@ -87,7 +96,7 @@ int queue_scan(bit_queue *q, queue_due *due, int max_due, int max_items, bool *s
             word &= word - 1;
             int i = w * 32 + bit;
             any = true;
-            sync_pass_result r = sync_pass(&q->state[i]);
+            sync_pass_result r = counted ? sync_pass(&q->state[i]) : sync_pass_between(&q->state[i]);
             if (r == PASS_SKIPPED)
                 continue;
             items++;
@@ -113,6 +122,7 @@ static uint32_t read_bits[SEND_WORDS];
 static sync_state read_states[SEND_WORDS * 32];
 static uint32_t readback_bits[SEND_WORDS];
 static sync_state readback_states[SEND_WORDS * 32];
+static uint32_t full_read_bits[SEND_WORDS];
 static uint32_t panel_bits[2];
 static sync_state panel_states[64];
 static uint32_t scene_name_bits[1];
@@ -127,6 +137,7 @@ static sync_state chan_rename_states[CHAN_NAME_QUEUE_SIZE];
 bit_queue send_pending = {send_bits, send_states, SEND_WORDS * 32, false};
 bit_queue read_pending = {read_bits, read_states, SEND_WORDS * 32, false};
 bit_queue readback_pending = {readback_bits, readback_states, SEND_WORDS * 32, false};
+bit_queue full_read_left = {full_read_bits, nullptr, SEND_WORDS * 32, false};
 bit_queue panel_pending = {panel_bits, panel_states, 64, false};
 bit_queue scene_name_req = {scene_name_bits, scene_name_states, SCENE_QUEUE_SIZE, false};
 bit_queue scene_rename_q = {scene_rename_bits, scene_rename_states, SCENE_QUEUE_SIZE, false};
@@ -139,7 +150,8 @@ scene_request scene_save_req;
 static void reset(bit_queue *q)
 {
     std::memset(q->bits, 0, sizeof(uint32_t) * static_cast<size_t>(words_of(q)));
-    std::memset(q->state, 0, static_cast<size_t>(q->size));
+    if (q->state)
+        std::memset(q->state, 0, static_cast<size_t>(q->size));
     q->active = false;
 }
 
@@ -147,7 +159,7 @@ void sync_queues_init()
 {
     bit_queue *all[] = {&send_pending,   &read_pending,   &readback_pending,
                         &panel_pending,  &scene_name_req, &scene_rename_q,
-                        &chan_name_req,  &chan_rename_q};
+                        &chan_name_req,  &chan_rename_q,  &full_read_left};
     for (bit_queue *q : all)
         reset(q);
     scene_call_req = {};

@@ -4,6 +4,13 @@
 //
 // sync_state: bits 0..2 countdown in passes, bits 3..5 attempts left, bits 6..7
 // left alone by the queue logic.
+//
+// A pass counts for the retry countdown only when it begins SYNC_PERIOD_MS or
+// more after the previous counted pass. The read queue is also served between
+// counted passes (so that a full read runs at the answer rate), but there it may
+// only send items never sent before; a retry always waits for six counted passes,
+// so it never goes out sooner than about 120 ms after the previous send, however
+// fast the loop turns.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +22,9 @@ using sync_state = uint8_t;
 constexpr sync_state SYNC_KEEP = 0xC0;
 constexpr sync_state SYNC_QUEUED = 0x20;   // four attempts, due at once
 constexpr int SYNC_RESTART = 5;            // countdown after a send that may be retried
+// Countdown after a first send between counted passes: the next counted pass may
+// follow at once, so it does not count.
+constexpr int SYNC_RESTART_BETWEEN = SYNC_RESTART + 1;
 
 // Queuing an item: four attempts, countdown 0.
 inline sync_state sync_queued(sync_state s) { return static_cast<sync_state>((s & SYNC_KEEP) | SYNC_QUEUED); }
@@ -28,6 +38,9 @@ enum sync_pass_result { PASS_SKIPPED, PASS_WAITING, PASS_DUE, PASS_DUE_LAST };
 // PASS_DUE_LAST mean "send it in this pass"; after PASS_DUE_LAST the item must
 // leave its queue.
 sync_pass_result sync_pass(sync_state *s);
+// The same for a pass between counted passes: only an item never sent (0x20 in
+// bits 0..5) is due; nothing else changes.
+sync_pass_result sync_pass_between(sync_state *s);
 
 // A bitmap of `size` items with their states and the flag that runs its task.
 struct bit_queue {
@@ -58,8 +71,10 @@ struct queue_due {
 // Scans the queued items from index 0 upward through the queue pass. Items without
 // attempts are skipped and not counted. Stops once `max_items` items have gone
 // through the pass or `max_due` due items are collected. Returns the number of
-// due items; *seen tells whether any queued bit was met at all.
-int queue_scan(bit_queue *q, queue_due *due, int max_due, int max_items, bool *seen);
+// due items; *seen tells whether any queued bit was met at all. With `counted`
+// false the scan is a pass between counted passes (sync_pass_between).
+int queue_scan(bit_queue *q, queue_due *due, int max_due, int max_items, bool *seen,
+               bool counted = true);
 
 // The store's queues (the store owns them; pages never touch them).
 constexpr int SEND_WORDS = 186;             // parameters 0..5940
@@ -79,6 +94,14 @@ extern bit_queue chan_rename_q;      // code 47
 // Parameters whose fourth write went unacknowledged: read back once the last
 // send has had its time to be acknowledged (the countdown in passes).
 extern bit_queue readback_pending;
+
+// The words of the running full read that have not been answered yet (bits only,
+// no states; `active` until a missing word has been reported). The read-finished
+// step waits until every word has arrived: a word of the full read that used its
+// four sends starts another round of four (after the usual retry interval), up to
+// FULL_READ_ROUNDS rounds, counted in bits 6..7 of its read state.
+extern bit_queue full_read_left;
+constexpr int FULL_READ_ROUNDS = 4;
 
 // A scene call or save: scene 1..16 (0 none), attempts left, countdown in passes.
 struct scene_request {

@@ -41,7 +41,25 @@ static void send_frame(uint8_t code, const uint8_t *payload, int length)
     link_hook_send_frame(code, payload, length);
 }
 
-void sync_read_task()
+// A word of the full read that just used its last send starts another round of
+// four while rounds are left (bits 6..7 of its state count them). Its next send
+// waits six counted passes, like any retry: the countdown ends at 0x20 in bits
+// 0..5, after which the word goes out on the next pass. True when the word stays
+// queued.
+static bool full_read_next_round(param_id id)
+{
+    if (!queue_has(&full_read_left, id))
+        return false;
+    sync_state &s = read_pending.state[id];
+    int rounds = s >> 6;
+    if (rounds + 1 >= FULL_READ_ROUNDS)
+        return false;
+    s = static_cast<sync_state>(((rounds + 1) << 6) | SYNC_QUEUED | SYNC_RESTART_BETWEEN);
+    read_pending.bits[id >> 5] |= 1u << (id & 31);
+    return true;
+}
+
+void sync_read_task(bool counted)
 {
     if (!read_pending.active)
         return;
@@ -49,18 +67,23 @@ void sync_read_task()
     int n = 0;
     sync_state &lock = read_pending.state[ID_PANEL_LOCK];
     if (sync_attempts(lock) > 0) {
-        sync_pass_result r = sync_pass(&lock);
-        if (r == PASS_DUE_LAST)
+        sync_pass_result r = counted ? sync_pass(&lock) : sync_pass_between(&lock);
+        if (r == PASS_DUE_LAST && !full_read_next_round(ID_PANEL_LOCK))
             queue_remove(&read_pending, ID_PANEL_LOCK);
         if (r == PASS_DUE || r == PASS_DUE_LAST)
             frame_put16(payload + 2 * n++, ID_PANEL_LOCK);
     }
     queue_due due[SYNC_BATCH];
     bool seen = false;
-    int count = queue_scan(&read_pending, due, SYNC_BATCH - n, SYNC_BATCH, &seen);
-    for (int i = 0; i < count; i++)
-        if (due[i].index <= ID_LAST)
-            frame_put16(payload + 2 * n++, due[i].index);
+    int count = queue_scan(&read_pending, due, SYNC_BATCH - n, SYNC_BATCH, &seen, counted);
+    for (int i = 0; i < count; i++) {
+        param_id id = due[i].index;
+        if (id > ID_LAST)
+            continue;
+        if (due[i].last)
+            full_read_next_round(id);
+        frame_put16(payload + 2 * n++, id);
+    }
     if (!seen)
         read_pending.active = false;
     if (n > 0)
@@ -255,7 +278,8 @@ void sync_periodic_tasks()
 
 void sync_read_finished()
 {
-    if (status_table[STATUS_READ_COMPLETE] != 1 || read_finished_latch)
+    if (status_table[STATUS_READ_COMPLETE] != 1 || read_finished_latch ||
+        !queue_empty(&full_read_left))
         return;
     read_finished_latch = true;
     hook_print("read finished!\n");
@@ -273,8 +297,19 @@ void sync_read_finished()
 void sync_edge_checks()
 {
     bool reading = read_pending.active;
-    if (prev_read_active && !reading)
+    if (prev_read_active && !reading) {
+        // Every round used and still words missing: say so once; the mirror is
+        // not complete, so the read-finished step waits (a later answer of the
+        // missing words, or the next full read, completes it).
+        if (full_read_left.active && !queue_empty(&full_read_left)) {
+            full_read_left.active = false;
+            int missing = 0;
+            for (int id = 0; id <= ID_LAST; id++)
+                missing += queue_has(&full_read_left, id);
+            hook_print("read incomplete: %d words unanswered\n", missing);
+        }
         sync_read_finished();
+    }
     prev_read_active = reading;
     bool sending = send_pending.active;
     if (prev_send_active && !sending && g_store_hooks.copy_busy_clear)
@@ -290,11 +325,14 @@ void sync_timers(uint32_t now)
 void sync_loop_pass(uint32_t now)
 {
     sync_edge_checks();
-    sync_read_task();
-    if (!periodic_started || now - last_periodic >= SYNC_PERIOD_MS) {
+    // The periodic passes are the counted passes of every queue (see sync_queues.h).
+    bool counted = !periodic_started || now - last_periodic >= SYNC_PERIOD_MS;
+    if (counted) {
         periodic_started = true;
         last_periodic = now;
-        sync_periodic_tasks();
     }
+    sync_read_task(counted);
+    if (counted)
+        sync_periodic_tasks();
     sync_timers(now);
 }

@@ -8,8 +8,9 @@
 constexpr int SYNC_BATCH = 60;              // items per frame and per pass
 constexpr uint32_t SYNC_PERIOD_MS = 20;
 
-// Read requests (code 6), only while reads are queued.
-void sync_read_task();
+// Read requests (code 6), only while reads are queued. `counted`: whether this
+// pass counts for the retry countdowns (sync_loop_pass decides; see sync_queues.h).
+void sync_read_task(bool counted = true);
 // In this order: parameter writes, panel values, scene call, scene save, scene
 // name requests, scene name writes, channel name requests, channel name writes.
 void sync_periodic_tasks();

@@ -2,6 +2,9 @@
 // read queue.
 #include "store_fixture.h"
 
+#include <map>
+#include <set>
+
 TEST(SyncPass, RetryRuleStepByStep)
 {
     struct step { sync_state before; sync_pass_result r; sync_state after; };
@@ -247,4 +250,123 @@ TEST_F(StoreTest, ValueArrivingDuringTheReadbackWaitDoesNotHurryIt)
     }
     ASSERT_FALSE(read_at.empty());
     EXPECT_EQ(read_at.front(), 26);
+}
+
+// A loop turning every millisecond against a peer that answers every read frame
+// `latency` ms after it was sent (fast loop passes must not eat the retry interval).
+struct slow_peer {
+    uint32_t latency = 80;
+    struct due_answer {
+        uint32_t at;
+        bytes frame;
+    };
+    std::vector<due_answer> answers;
+    std::map<int, std::vector<uint32_t>> sends;   // id -> send times
+    std::set<int> never_answered;
+
+    // One 1 ms pass: answers that are due, then the store's part of the pass.
+    void pass()
+    {
+        hl.now += 1;
+        for (size_t i = 0; i < answers.size();) {
+            if (answers[i].at <= hl.now) {
+                dispatch(answers[i].frame);
+                answers.erase(answers.begin() + static_cast<long>(i));
+            } else {
+                i++;
+            }
+        }
+        hl.sent.clear();
+        sync_loop_pass(hl.now);
+        for (const bytes &f : sent_with(MSG_READ)) {
+            std::vector<std::pair<int, int>> values;
+            for (int id : frame_ids(f)) {
+                sends[id].push_back(hl.now);
+                if (!never_answered.count(id))
+                    values.push_back({id, id ^ 0x5A5A});
+            }
+            if (!values.empty())
+                answers.push_back({hl.now + latency, pairs_frame(MSG_READ, values)});
+        }
+    }
+    void run(int ms)
+    {
+        for (int i = 0; i < ms; i++)
+            pass();
+    }
+};
+
+TEST_F(StoreTest, FastPassesDoNotResendBeforeTheAnswerCanArrive)
+{
+    slow_peer peer;
+    request_read_range(1000, 1599);   // ten frames' worth
+    peer.run(3000);
+    EXPECT_FALSE(read_active());
+    ASSERT_EQ(peer.sends.size(), 600u);
+    for (auto &[id, at] : peer.sends) {
+        EXPECT_EQ(at.size(), 1u) << "read of " << id << " sent again";
+        EXPECT_EQ(param_get(static_cast<param_id>(id)), id ^ 0x5A5A) << id;
+    }
+}
+
+TEST_F(StoreTest, RetriesWaitSixCountedPassesHoweverFastTheLoop)
+{
+    slow_peer peer;
+    peer.never_answered = {100, 200};
+    request_read(100);     // queued now, first sent between counted passes
+    peer.run(7);
+    request_read(200);
+    peer.run(2000);
+    EXPECT_FALSE(read_active());
+    for (int id : {100, 200}) {
+        const std::vector<uint32_t> &at = peer.sends[id];
+        ASSERT_EQ(at.size(), 4u) << id;
+        for (size_t i = 1; i < at.size(); i++) {
+            EXPECT_GE(at[i] - at[i - 1], 120u) << id;
+            EXPECT_LE(at[i] - at[i - 1], 140u) << id;
+        }
+    }
+}
+
+// A word of a full read that is lost again and again goes further rounds; the
+// read-finished step waits for it and the mirror ends complete.
+TEST_F(StoreTest, FullReadFinishesOnlyWhenEveryWordArrived)
+{
+    slow_peer peer;
+    peer.latency = 3;
+    const int lost = 4000;
+    peer.never_answered = {lost};
+    full_reread();
+    peer.run(1500);
+    EXPECT_TRUE(read_active()) << "a lost word is still being read";
+    EXPECT_GT(peer.sends[lost].size(), 4u);
+    EXPECT_FALSE(read_finished_latch);
+
+    peer.never_answered.clear();
+    peer.run(2000);
+    EXPECT_TRUE(read_finished_latch);
+    EXPECT_EQ(param_get(lost), lost ^ 0x5A5A);
+    const std::vector<uint32_t> &at = peer.sends[lost];
+    for (size_t i = 1; i < at.size(); i++)
+        EXPECT_GE(at[i] - at[i - 1], 120u);
+}
+
+TEST_F(StoreTest, FullReadReportsAWordThatNeverArrives)
+{
+    slow_peer peer;
+    peer.latency = 3;
+    const int lost = 4000;
+    peer.never_answered = {lost};
+    full_reread();
+    peer.run(5000);
+    EXPECT_FALSE(read_active());
+    EXPECT_EQ(peer.sends[lost].size(), size_t(4 * FULL_READ_ROUNDS));
+    EXPECT_FALSE(read_finished_latch) << "the mirror is not complete";
+    EXPECT_NE(std::find(hl.prints.begin(), hl.prints.end(), "read incomplete: 1 words unanswered\n"),
+              hl.prints.end());
+    // The word arrives later (a page reads it): the read is finished then.
+    peer.never_answered.clear();
+    request_read(static_cast<param_id>(lost));
+    peer.run(200);
+    EXPECT_TRUE(read_finished_latch);
 }
