@@ -90,6 +90,31 @@ TEST_F(SyncTest, FullSyncMirrorsWordsAndNames)
     EXPECT_STREQ(scene_name(16), "Encore");
 }
 
+// Every word of the full read arrives through a link that loses a fifth of the
+// datagrams in each direction: nothing is given up silently.
+TEST_F(SyncTest, FullReadThroughLossMirrorsEveryWord)
+{
+    sim_options o;
+    o.seed = 58;
+    o.loss = 0.2;
+    connect(o);
+    {
+        std::lock_guard<std::mutex> g(sim.sim->lock);
+        for (int id = 0; id <= ID_LAST; id += 3)
+            sim.sim->words[id] ^= 0x0420;
+    }
+    full_reread();
+    ASSERT_TRUE(ui->run_until([] { return read_finished_latch; }, 60000));
+    std::lock_guard<std::mutex> g(sim.sim->lock);
+    int differ = 0;
+    for (int id = 0; id <= ID_LAST; id++)
+        if (!is_spectrum_id((param_id)id) && param_store[id] != sim.sim->words[id])
+            differ++;
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(sim.sim->stats.lost_in, 0u);
+    EXPECT_GT(sim.sim->stats.lost_out, 0u);
+}
+
 TEST_F(SyncTest, WriteIsAcknowledgedAndLeavesTheQueue)
 {
     connect();
