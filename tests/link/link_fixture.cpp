@@ -44,6 +44,17 @@ std::vector<uint8_t> make_frame(uint8_t code, const std::vector<uint8_t> &payloa
     return f;
 }
 
+bool wait_until(const std::function<bool()> &pred, int timeout_ms)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end)
+            return pred();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 void link_reset()
 {
     link_close();

@@ -26,6 +26,10 @@ struct sim_thread {
 
 std::vector<uint8_t> make_frame(uint8_t code, const std::vector<uint8_t> &payload);
 
+// Checks pred() about every millisecond until it holds or timeout_ms passed;
+// returns pred(). The way tests wait for another thread or the network.
+bool wait_until(const std::function<bool()> &pred, int timeout_ms);
+
 // Resets the link's globals and closes any open transport.
 void link_reset();
 

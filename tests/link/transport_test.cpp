@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <semaphore>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -237,6 +238,105 @@ TEST_F(LinkTest, TcpIsReopenedAfterTheSimulatorRestarts)
     ASSERT_GT(link_send(req.data(), (int)req.size()), 0);
     ASSERT_EQ(receive_frame(frame), 9);
     EXPECT_EQ(frame[2], 6);
+}
+
+// A TCP listener on a free loopback port; `rcvbuf` > 0 makes its connections'
+// receive buffer small.
+int tcp_listener(uint16_t *port, int rcvbuf = 0)
+{
+    int l = socket(AF_INET, SOCK_STREAM, 0);
+    if (rcvbuf > 0)
+        setsockopt(l, SOL_SOCKET, SO_RCVBUF, &rcvbuf, sizeof rcvbuf);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    bind(l, (sockaddr *)&a, sizeof a);
+    getsockname(l, (sockaddr *)&a, &len);
+    listen(l, 1);
+    *port = ntohs(a.sin_port);
+    return l;
+}
+
+// Passes of link_receive until the TCP link is connected.
+bool tcp_connected(stream_ring *ring)
+{
+    return wait_until([&] {
+        link_receive(ring);
+        return link_tcp_state(nullptr) == 2;
+    }, 5000);
+}
+
+// The socket takes less than a frame: the rest is kept and goes out on the next
+// passes, whole and in order.
+TEST_F(LinkTest, TcpShortSendKeepsTheRestInOrder)
+{
+    uint16_t port;
+    int listener = tcp_listener(&port, 4096);
+    link_tcp_port = port;
+    link_type = LINK_TCP;
+    ASSERT_TRUE(link_open());
+    ASSERT_TRUE(tcp_connected(ring));
+    int peer = accept(listener, nullptr, nullptr);
+    ASSERT_GE(peer, 0);
+
+    // Numbered frames until the socket and the kept bytes are full (the peer
+    // reads nothing meanwhile).
+    std::vector<uint8_t> want;
+    int refused = 0;
+    for (int i = 0; i < 100000 && refused == 0; i++) {
+        std::vector<uint8_t> payload(4 * 60);
+        for (size_t k = 0; k < payload.size(); k++)
+            payload[k] = (uint8_t)(i * 7 + k);
+        auto f = make_frame(3, payload);
+        int n = link_send(f.data(), (int)f.size());
+        if (n == 0)
+            refused++;
+        else {
+            ASSERT_EQ(n, (int)f.size()) << "a frame is handed over whole or not at all";
+            want.insert(want.end(), f.begin(), f.end());
+        }
+    }
+    ASSERT_EQ(refused, 1) << "the socket never filled up";
+
+    std::vector<uint8_t> got;
+    fcntl(peer, F_SETFL, O_NONBLOCK);
+    ASSERT_TRUE(wait_until([&] {
+        link_receive(ring);   // each pass sends what was kept
+        uint8_t buf[65536];
+        ssize_t n;
+        while ((n = recv(peer, buf, sizeof buf, 0)) > 0)
+            got.insert(got.end(), buf, buf + n);
+        return got.size() >= want.size();
+    }, 20000));
+    EXPECT_EQ(got.size(), want.size());
+    EXPECT_TRUE(got == want) << "bytes lost or out of order";
+    close(peer);
+    close(listener);
+}
+
+// An answer on the TCP link wakes the main loop by itself.
+TEST_F(LinkTest, TcpAnswerWakesTheLoop)
+{
+    static std::counting_semaphore<1024> woken(0);
+    link_set_wakeup([] { woken.release(); });
+    sim_thread sim;
+    sim_options o;
+    o.udp_port = 0;
+    o.tcp_port = 0;
+    ASSERT_TRUE(sim.start(o));
+    link_tcp_port = sim.tcp_port();
+    link_type = LINK_TCP;
+    ASSERT_TRUE(link_open());
+    ASSERT_TRUE(tcp_connected(ring));
+    while (woken.try_acquire()) {
+    }
+    auto req = read_request(5940);
+    ASSERT_GT(link_send(req.data(), (int)req.size()), 0);
+    ASSERT_TRUE(woken.try_acquire_for(std::chrono::seconds(5)));
+    uint8_t frame[FRAME_BUFFER_SIZE];
+    ASSERT_EQ(receive_frame(frame), 9);
+    EXPECT_EQ(frame[3] << 8 | frame[4], 5940);
 }
 
 TEST_F(LinkTest, LocalDatacenterProbe)
