@@ -113,6 +113,8 @@ void link_stop()
 
 int link_tcp_state(uint32_t *since) { return tcp_state(since); }
 
+uint32_t link_rx_dropped() { return open_type == LINK_UDP ? udp_dropped() : 0; }
+
 int link_fifo_to_ring(byte_fifo *fifo, stream_ring *ring)
 {
     // No more than the ring has room for, so that no byte in the middle of a

@@ -78,6 +78,10 @@ int link_option(const char *opt, const char *value);
 // and starts the full read at once (the device list's CONNECT path).
 bool link_connect_given();
 
+// Received UDP datagrams dropped whole because the receive FIFO was full (since
+// the link was opened).
+uint32_t link_rx_dropped();
+
 // TCP state for diagnostics and tests: 0 closed, 1 connecting, 2 connected.
 int link_tcp_state(uint32_t *since);
 

@@ -12,12 +12,15 @@ int link_fifo_to_ring(byte_fifo *fifo, stream_ring *ring);
 // Prints a received chunk with the rx trace (secrets masked).
 void link_trace_rx(const uint8_t *bytes, int length);
 void link_trace_tx(const uint8_t *bytes, int length);
+// Notes in the rx trace that `count` received datagrams were dropped whole.
+void link_trace_rx_dropped(uint32_t count);
 void link_trace_reset();
 
 bool udp_open();
 void udp_close();
 int udp_send(const uint8_t *bytes, int length);
 int udp_receive(stream_ring *ring);
+uint32_t udp_dropped();
 
 bool tcp_open();
 void tcp_close();

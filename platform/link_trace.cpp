@@ -46,6 +46,14 @@ void link_trace_rx(const uint8_t *bytes, int length)
     trace_hex("R: ", masked, length);
 }
 
+void link_trace_rx_dropped(uint32_t count)
+{
+    if (!trace_rx || count == 0)
+        return;
+    printf("R: dropped %u datagram(s), receive queue full ts: %u\n", count, link_tick());
+    fflush(stdout);
+}
+
 void link_trace_reset()
 {
     if (masks.reset)

@@ -21,6 +21,10 @@ struct udp_link {
     byte_fifo fifo;
     std::atomic<bool> running{false};
     thread_rec thread{};
+    // Datagrams dropped because they did not fit into the FIFO (receiver side),
+    // and how many of them the main thread has traced.
+    std::atomic<uint32_t> dropped{0};
+    uint32_t dropped_traced = 0;
 };
 
 udp_link *udp = nullptr;
@@ -41,7 +45,14 @@ void receiver(void *arg)
         // Only the chosen mixer is heard; with none chosen everything is dropped.
         if (target == 0 || from.sin_addr.s_addr != target)
             continue;
-        fifo_write(&u->fifo, u->buffer, (int)n);   // a full FIFO drops the rest
+        // A datagram is a frame: it goes in whole or not at all, so that no frame
+        // is cut. Only this thread fills the FIFO, so the room can only grow.
+        if ((int)n > u->fifo.size - 1 - fifo_count(&u->fifo)) {
+            u->dropped.fetch_add(1, std::memory_order_relaxed);
+            link_wake();
+            continue;
+        }
+        fifo_write(&u->fifo, u->buffer, (int)n);
         link_wake();
     }
 }
@@ -92,5 +103,15 @@ int udp_receive(stream_ring *ring)
 {
     if (!udp || udp->sock < 0)
         return 0;
+    uint32_t dropped = udp->dropped.load(std::memory_order_relaxed);
+    if (dropped != udp->dropped_traced) {
+        link_trace_rx_dropped(dropped - udp->dropped_traced);
+        udp->dropped_traced = dropped;
+    }
     return link_fifo_to_ring(&udp->fifo, ring);
+}
+
+uint32_t udp_dropped()
+{
+    return udp ? udp->dropped.load(std::memory_order_relaxed) : 0;
 }

@@ -89,6 +89,49 @@ TEST_F(LinkTest, UdpReadIsAnsweredByTheChosenMixerOnly)
     EXPECT_EQ(receive_frame(frame, 200), 0);
 }
 
+// Datagrams that no longer fit into the receive FIFO are dropped whole (and
+// traced); those before them arrive complete.
+TEST_F(LinkTest, UdpDatagramThatDoesNotFitIsDroppedWhole)
+{
+    int peer = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    bind(peer, (sockaddr *)&a, sizeof a);
+    getsockname(peer, (sockaddr *)&a, &len);
+    link_udp_port = ntohs(a.sin_port);
+    target_ip.store(htonl(INADDR_LOOPBACK));
+    ASSERT_TRUE(link_open());
+    trace_rx = true;
+    // The link's address, learnt from one datagram it sends.
+    auto req = read_request(1);
+    link_send(req.data(), (int)req.size());
+    sockaddr_in ui{};
+    socklen_t ui_len = sizeof ui;
+    uint8_t buf[64];
+    ASSERT_GT(recvfrom(peer, buf, sizeof buf, 0, (sockaddr *)&ui, &ui_len), 0);
+
+    // Five datagrams of 300 bytes while nobody empties the FIFO (1023 bytes).
+    std::vector<uint8_t> sent;
+    for (int d = 0; d < 5; d++) {
+        std::vector<uint8_t> dgram(300, (uint8_t)(0x10 + d));
+        sendto(peer, dgram.data(), dgram.size(), 0, (sockaddr *)&ui, ui_len);
+        if (d < 3)
+            sent.insert(sent.end(), dgram.begin(), dgram.end());
+    }
+    ASSERT_TRUE(wait_until([] { return link_rx_dropped() == 2; }, 5000));
+    testing::internal::CaptureStdout();
+    while (link_receive(ring) > 0) {
+    }
+    std::string trace = testing::internal::GetCapturedStdout();
+    std::vector<uint8_t> got(ring_used(ring));
+    ring_copy(ring, got.data(), (int)got.size(), 0);
+    EXPECT_TRUE(got == sent) << got.size() << " bytes arrived";
+    EXPECT_NE(trace.find("R: dropped 2 datagram(s)"), std::string::npos) << trace;
+    close(peer);
+}
+
 TEST_F(LinkTest, SimulatorDelayAndSilence)
 {
     sim_thread sim;
