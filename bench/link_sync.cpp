@@ -1,5 +1,6 @@
-// Time from CONNECT to the read-finished step: the whole mirror (5941 words) read
-// over loopback UDP from the simulated datacenter. Run inside netns-run.
+// The full read over loopback: from the first read request to the read-finished
+// step, the whole mirror (5941 words) read from the simulated datacenter over UDP
+// and over TCP. Run inside netns-run.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -33,12 +34,13 @@ void loop_pass(stream_ring *ring)
     sync_loop_pass(link_tick());
 }
 
-void connect_to_read_finished(benchmark::State &state)
+void full_read(benchmark::State &state, int type)
 {
     auto *sim = new sim_state;
     sim_options opts;
     opts.udp_port = 0;
-    opts.tcp = false;
+    opts.tcp_port = 0;
+    opts.tcp = type == LINK_TCP;
     if (!sim_open(sim, opts)) {
         state.SkipWithError("the simulator cannot bind a port");
         delete sim;
@@ -51,22 +53,24 @@ void connect_to_read_finished(benchmark::State &state)
     g_store_hooks.wakeup = wake;
     link_set_wakeup(wake);
     link_udp_port = sim->opt.udp_port;
-    link_type = LINK_UDP;
+    link_tcp_port = sim->opt.tcp_port;
+    link_type = type;
+    target_ip.store(htonl(INADDR_LOOPBACK));
     link_start();
+    uint32_t start = link_tick();
+    while (type == LINK_TCP && link_tcp_state(nullptr) != 2 && link_tick() - start < 5000)
+        loop_pass(ring);
 
     int passes = 0;
     for (auto _ : state) {
         state.PauseTiming();
         param_store_init();
         fill_defaults(param_store, PARAM_COUNT);
-        target_ip.store(0);
         ring_clear(ring);
         state.ResumeTiming();
 
-        // CONNECT: the target, then the full read.
-        target_ip.store(htonl(INADDR_LOOPBACK));
-        full_sync();
-        uint32_t start = link_tick();
+        full_reread();
+        start = link_tick();
         passes = 0;
         while (!read_finished_latch && link_tick() - start < 10000) {
             loop_pass(ring);
@@ -87,7 +91,12 @@ void connect_to_read_finished(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(connect_to_read_finished)
+BENCHMARK_CAPTURE(full_read, udp, LINK_UDP)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(full_read, tcp, LINK_TCP)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(9)
