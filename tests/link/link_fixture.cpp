@@ -106,7 +106,7 @@ ui_loop::~ui_loop()
 
 void ui_loop::pass(int wait_ms)
 {
-    // link_open attaches link_send; the recorder sits in front of it.
+    // link_start attaches link_send; the recorder sits in front of it.
     if (g_link.send == link_send)
         g_link.send = recording_send;
     wakeup_sem.try_acquire_for(std::chrono::milliseconds(wait_ms));

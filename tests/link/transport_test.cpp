@@ -41,14 +41,13 @@ protected:
     // Receives until a whole frame is parsed or the time is up.
     int receive_frame(uint8_t *frame, int timeout_ms = 1000)
     {
-        for (int waited = 0; waited < timeout_ms; waited += 5) {
+        int n = 0;
+        wait_until([&] {
             link_receive(ring);
-            int n = frame_parse(ring, frame, FRAME_BUFFER_SIZE, false);
-            if (n > 0)
-                return n;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return 0;
+            n = frame_parse(ring, frame, FRAME_BUFFER_SIZE, false);
+            return n > 0;
+        }, timeout_ms);
+        return n > 0 ? n : 0;
     }
 };
 
@@ -102,7 +101,7 @@ TEST_F(LinkTest, UdpDatagramThatDoesNotFitIsDroppedWhole)
     getsockname(peer, (sockaddr *)&a, &len);
     link_udp_port = ntohs(a.sin_port);
     target_ip.store(htonl(INADDR_LOOPBACK));
-    ASSERT_TRUE(link_open());
+    ASSERT_TRUE(link_start());
     trace_rx = true;
     // The link's address, learnt from one datagram it sends.
     auto req = read_request(1);
@@ -174,6 +173,33 @@ TEST_F(LinkTest, DemoAndStoppedSendNothing)
     EXPECT_EQ(link_send(req.data(), (int)req.size()), 0);
 }
 
+// A TCP listener on a free loopback port; `rcvbuf` > 0 makes its connections'
+// receive buffer small.
+int tcp_listener(uint16_t *port, int rcvbuf = 0)
+{
+    int l = socket(AF_INET, SOCK_STREAM, 0);
+    if (rcvbuf > 0)
+        setsockopt(l, SOL_SOCKET, SO_RCVBUF, &rcvbuf, sizeof rcvbuf);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    bind(l, (sockaddr *)&a, sizeof a);
+    getsockname(l, (sockaddr *)&a, &len);
+    listen(l, 1);
+    *port = ntohs(a.sin_port);
+    return l;
+}
+
+// Passes of link_receive until the TCP link is connected.
+bool tcp_connected(stream_ring *ring)
+{
+    return wait_until([&] {
+        link_receive(ring);
+        return link_tcp_state(nullptr) == 2;
+    }, 5000);
+}
+
 // A clock the test moves by hand for the TCP timings.
 uint32_t fake_now = 100000;
 uint32_t fake_clock() { return fake_now; }
@@ -194,10 +220,10 @@ TEST_F(LinkTest, TcpTimingsOfTheStateMachine)
     link_start();
     uint32_t since = 0;
     EXPECT_EQ(link_tcp_state(&since), 1);
-    for (int i = 0; i < 50 && link_tcp_state(nullptr) == 1; i++) {
+    EXPECT_TRUE(wait_until([&] {
         link_receive(ring);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+        return link_tcp_state(nullptr) != 1;
+    }, 5000));
     EXPECT_EQ(link_tcp_state(&since), 0);
     EXPECT_EQ(since, fake_now);
     fake_now += 5000;
@@ -216,7 +242,15 @@ TEST_F(LinkTest, TcpTimingsOfTheStateMachine)
         f = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
         connect(f, (sockaddr *)&a, sizeof a);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The accept queue is full once one of them has completed.
+    ASSERT_TRUE(wait_until([&] {
+        for (int f : fillers) {
+            pollfd p = {f, POLLOUT, 0};
+            if (poll(&p, 1, 0) > 0 && (p.revents & POLLOUT))
+                return true;
+        }
+        return false;
+    }, 5000));
     link_close();
     link_start();
     link_tcp_state(&since);
@@ -253,11 +287,7 @@ TEST_F(LinkTest, TcpIsReopenedAfterTheSimulatorRestarts)
     link_tcp_port = o.tcp_port;
     link_type = LINK_TCP;
     ASSERT_TRUE(link_start());
-    for (int i = 0; i < 200 && link_tcp_state(nullptr) != 2; i++) {
-        link_receive(ring);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    ASSERT_EQ(link_tcp_state(nullptr), 2);
+    ASSERT_TRUE(tcp_connected(ring));
     auto req = read_request(5940);
     ASSERT_GT(link_send(req.data(), (int)req.size()), 0);
     uint8_t frame[FRAME_BUFFER_SIZE];
@@ -266,48 +296,16 @@ TEST_F(LinkTest, TcpIsReopenedAfterTheSimulatorRestarts)
 
     // The datacenter goes away: the link sees the close and waits 5 s.
     sim.stop();
-    for (int i = 0; i < 200 && link_tcp_state(nullptr) == 2; i++) {
+    ASSERT_TRUE(wait_until([&] {
         link_receive(ring);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    ASSERT_EQ(link_tcp_state(nullptr), 0);
+        return link_tcp_state(nullptr) == 0;
+    }, 5000));
     ASSERT_TRUE(sim.start(o));
     fake_now += 5001;
-    for (int i = 0; i < 200 && link_tcp_state(nullptr) != 2; i++) {
-        link_receive(ring);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    ASSERT_EQ(link_tcp_state(nullptr), 2);
+    ASSERT_TRUE(tcp_connected(ring));
     ASSERT_GT(link_send(req.data(), (int)req.size()), 0);
     ASSERT_EQ(receive_frame(frame), 9);
     EXPECT_EQ(frame[2], 6);
-}
-
-// A TCP listener on a free loopback port; `rcvbuf` > 0 makes its connections'
-// receive buffer small.
-int tcp_listener(uint16_t *port, int rcvbuf = 0)
-{
-    int l = socket(AF_INET, SOCK_STREAM, 0);
-    if (rcvbuf > 0)
-        setsockopt(l, SOL_SOCKET, SO_RCVBUF, &rcvbuf, sizeof rcvbuf);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    bind(l, (sockaddr *)&a, sizeof a);
-    getsockname(l, (sockaddr *)&a, &len);
-    listen(l, 1);
-    *port = ntohs(a.sin_port);
-    return l;
-}
-
-// Passes of link_receive until the TCP link is connected.
-bool tcp_connected(stream_ring *ring)
-{
-    return wait_until([&] {
-        link_receive(ring);
-        return link_tcp_state(nullptr) == 2;
-    }, 5000);
 }
 
 // The socket takes less than a frame: the rest is kept and goes out on the next
@@ -318,7 +316,7 @@ TEST_F(LinkTest, TcpShortSendKeepsTheRestInOrder)
     int listener = tcp_listener(&port, 4096);
     link_tcp_port = port;
     link_type = LINK_TCP;
-    ASSERT_TRUE(link_open());
+    ASSERT_TRUE(link_start());
     ASSERT_TRUE(tcp_connected(ring));
     int peer = accept(listener, nullptr, nullptr);
     ASSERT_GE(peer, 0);
@@ -370,7 +368,7 @@ TEST_F(LinkTest, TcpAnswerWakesTheLoop)
     ASSERT_TRUE(sim.start(o));
     link_tcp_port = sim.tcp_port();
     link_type = LINK_TCP;
-    ASSERT_TRUE(link_open());
+    ASSERT_TRUE(link_start());
     ASSERT_TRUE(tcp_connected(ring));
     while (woken.try_acquire()) {
     }
@@ -456,8 +454,7 @@ TEST_F(LinkTest, SerialPortOverAPseudoTerminal)
 
     // The device goes away: the reader ends and sends do nothing.
     close(master);
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    EXPECT_EQ(link_send(req.data(), (int)req.size()), 0);
+    EXPECT_TRUE(wait_until([&] { return link_send(req.data(), (int)req.size()) == 0; }, 5000));
     link_close();
     remove("nativecfg.ini");
 }
@@ -530,13 +527,9 @@ TEST_F(LinkTest, TracesMaskPasswordsBothWays)
     const char *reply = "CMD=CHGLOCK\nPWD=lock-secret\nLOCK=ON";
     auto in = make_frame(58, std::vector<uint8_t>(reply, reply + strlen(reply)));
     sendto(peer, in.data(), 20, 0, (sockaddr *)&from, from_len);
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    for (int i = 0; i < 20 && link_receive(ring) == 0; i++)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(wait_until([&] { return link_receive(ring) > 0; }, 5000));
     sendto(peer, in.data() + 20, in.size() - 20, 0, (sockaddr *)&from, from_len);
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    for (int i = 0; i < 20 && link_receive(ring) == 0; i++)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(wait_until([&] { return link_receive(ring) > 0; }, 5000));
     std::string trace = testing::internal::GetCapturedStdout();
 
     for (const char *secret : {"old-secret", "new-secret", "lock-secret", "secret"})
