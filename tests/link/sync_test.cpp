@@ -78,11 +78,11 @@ TEST_F(SyncTest, FullSyncMirrorsWordsAndNames)
     ASSERT_TRUE(ui->run_until([] { return read_finished_latch; }, 15000));
     ASSERT_TRUE(ui->run_until([] { return queue_empty(&chan_name_req) && queue_empty(&scene_name_req); }, 15000));
     std::lock_guard<std::mutex> g(sim.sim->lock);
-    int differ = 0;
+    std::string differ;
     for (int id = 0; id <= ID_LAST; id++)
         if (!is_spectrum_id((param_id)id) && param_store[id] != sim.sim->words[id])
-            differ++;
-    EXPECT_EQ(differ, 0);
+            differ += " " + std::to_string(id);
+    EXPECT_EQ(differ, "");
     EXPECT_EQ(status_table[STATUS_READ_COMPLETE], 1);
     for (int s = 0; s < 64; s++)
         EXPECT_STREQ(chan_name((strip_no)s), sim.sim->chan_names[s]) << s;
