@@ -7,8 +7,13 @@
 namespace guitest {
 
 std::string golden_check(const gui::display* d, const char* name, golden_tolerance tol) {
+    return golden_check_in("tests/gui/golden", d, name, tol);
+}
+
+std::string golden_check_in(const char* folder, const gui::display* d, const char* name,
+                            golden_tolerance tol) {
     const char* src = getenv("KL57_SOURCE_DIR");
-    std::string dir = std::string(src ? src : ".") + "/tests/gui/golden/";
+    std::string dir = std::string(src ? src : ".") + "/" + folder + "/";
     std::string ref = dir + name + ".png";
     int w = gui::display_width(d), h = gui::display_height(d);
     const char* upd = getenv("KL57_UPDATE_GOLDEN");
