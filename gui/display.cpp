@@ -3,6 +3,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -184,8 +185,18 @@ void display_invalidate(display* d, const area* a) {
         if (!area_inside(d->inv[i], c)) d->inv[w++] = d->inv[i];
     d->inv_count = w;
     if (d->inv_count == max_areas) {
-        d->inv[0] = screen;
-        d->inv_count = 1;
+        // The list is full: grow the area whose join with the new one adds the fewest
+        // pixels, rather than redrawing the whole screen (many small meters change at once).
+        int best = 0;
+        int64_t best_cost = INT64_MAX;
+        for (int i = 0; i < d->inv_count; i++) {
+            int64_t cost = area_size(area_join(d->inv[i], c)) - area_size(d->inv[i]);
+            if (cost < best_cost) {
+                best_cost = cost;
+                best = i;
+            }
+        }
+        d->inv[best] = area_join(d->inv[best], c);
         return;
     }
     d->inv[d->inv_count++] = c;

@@ -57,6 +57,25 @@ TEST_F(GuiTest, OnlyInvalidatedAreasAreDrawnAndIdleDrawsNothing) {
     EXPECT_EQ(headless_flushed_pixels(disp), pixels);
 }
 
+TEST_F(GuiTest, ManySmallChangesDoNotRedrawTheWholeScreen)
+{
+    // 48 narrow columns 6 px apart: more areas than the list holds. The overflow grows the
+    // nearest areas instead of falling back to the whole screen.
+    obj *cols[48];
+    for (int i = 0; i < 48; i++)
+        cols[i] = block(scr, 2 + i * 6, 50, 2, 100, 0x0000);
+    display_refresh(disp);
+    uint64_t pixels = headless_flushed_pixels(disp);
+    for (int i = 0; i < 48; i++)
+        set_bg_color(cols[i], 0xF800);
+    display_refresh(disp);
+    uint64_t drawn = headless_flushed_pixels(disp) - pixels;
+    EXPECT_LE(drawn, 286u * 100u);     // within the band of the columns, not the screen
+    EXPECT_GE(drawn, 48u * 2u * 100u); // every column at least
+    for (int i = 0; i < 48; i++)
+        EXPECT_EQ(headless_pixel(disp, 2 + i * 6, 60), 0xF800) << i;
+}
+
 TEST_F(GuiTest, MovingHidingAndDeletingRedrawOldAndNewPlaces) {
     set_bg_color(scr, 0xFFFF);
     obj* a = block(scr, 10, 10, 20, 20, 0xF800);
