@@ -148,6 +148,13 @@ void handle(const SDL_Event& e) {
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) present();
             if (e.window.event == SDL_WINDOWEVENT_LEAVE && last_pressed() && !S->finger_down)
                 push_pointer(S->ptr_last.p.x, S->ptr_last.p.y, false);
+            // A window that loses the focus gets no button-up or finger-up later: the press
+            // ends here, so no drag is left running.
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && last_pressed()) {
+                point p = S->ptr_q.empty() ? S->ptr_last.p : S->ptr_q.back().p;
+                S->finger_down = false;
+                push_pointer(p.x, p.y, false);
+            }
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;
