@@ -22,7 +22,7 @@ void MixerWidgetTest::SetUp()
     gui::tick_set_source(clock_fn);
     static bool mounted = resdisk_mount();
     (void)mounted;
-    disp = gui::headless_new(640, 480);
+    disp = gui::headless_new(disp_w, disp_h);
     gui::display_set_default(disp);
     scr = gui::screen_active(disp);
     if (const gui::font *f = font_get(14))

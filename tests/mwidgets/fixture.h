@@ -14,6 +14,7 @@ class MixerWidgetTest : public ::testing::Test {
 protected:
     gui::display *disp = nullptr;
     gui::obj *scr = nullptr;
+    gui::coord disp_w = 640, disp_h = 480; // set in a derived constructor for another size
 
     void SetUp() override;
     void TearDown() override;

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "app/protocol/param_conv.h"
-#include "app/protocol/value_text.h"
 #include "app/protocol/strips.h"
+#include "app/protocol/value_text.h"
 #include "app/widgets/channel_strip.h"
 #include "app/widgets/fader.h"
 #include "app/widgets/level_meter.h"
