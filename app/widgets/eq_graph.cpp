@@ -763,8 +763,11 @@ void eq_band_info_text(const eq_band *band, char *buf, int size)
     // The frequency reads as its value box does; "OFF" only for a cut filter that is off.
     bool off = band->kind != EQ_PEAK && eq_cut_is_off(band->kind, band->freq);
     const char *f = off ? "OFF" : format_freq_hz(band->freq);
+    double gain = std::round(band->gain * 10) / 10;
+    if (gain == 0)
+        gain = 0; // a gain that rounds to zero reads 0.0, not -0.0
     if (band->kind == EQ_PEAK)
-        std::snprintf(buf, size_t(size), "F:%s\nG:%.1f\nQ:%.2f", f, band->gain, band->q);
+        std::snprintf(buf, size_t(size), "F:%s\nG:%.1f\nQ:%.2f", f, gain, band->q);
     else if (off)
         std::snprintf(buf, size_t(size), "%s", f);
     else

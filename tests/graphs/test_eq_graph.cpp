@@ -232,6 +232,9 @@ TEST_F(EqGraphTest, InfoTextsReadAsTheValueBoxes)
     eq_band_set_q(b, 12.5);
     eq_band_info_text(b, text, sizeof text);
     EXPECT_STREQ(text, "F:19.7\nG:-4.3\nQ:12.50");
+    eq_band_set_gain(b, -0.04);
+    eq_band_info_text(b, text, sizeof text);
+    EXPECT_STREQ(text, "F:19.7\nG:0.0\nQ:12.50");
 }
 
 TEST_F(EqGraphTest, PressPicksCutsBeforeBandsAndDragsWithinLimits)
