@@ -13,8 +13,10 @@ namespace {
 
 int make_defaults(uint32_t)
 {
-    preset_file_sync(preset_file_name);
-    return 0;
+    if (preset_file_sync(preset_file_name) >= 0)
+        return 0;
+    std::fprintf(stderr, "kl57: -mkdef: the preset file could not be written\n");
+    return 1;
 }
 
 int wait_datacenter(uint32_t)
@@ -43,22 +45,78 @@ int set_log_level(uint32_t v)
     return CMD_GO_ON;
 }
 
-void usage(const char *prog)
+void usage()
 {
-    std::printf("usage: %s [options]\n"
-                "  -mkdef           write the preset file of defaults and exit\n"
-                "  -wdc             wait for a datacenter on this computer\n"
-                "  -ps N            trace every frame sent (N non-zero)\n"
-                "  -pr N            trace every chunk received (N non-zero)\n"
-                "  -log6951 N       diagnostic level of the media scanner\n"
-                "  -link KIND       transport: udp (default), tcp, serial or demo\n"
-                "  -connect ADDR    udp: mixer a.b.c.d[:port]; tcp: datacenter address;\n"
-                "                   serial: port name COMn\n"
-                "  --screenshot FILE --page NAME [--select KIND,INDEX] [--lang en|zh]\n"
-                "                   write a picture of a page (PNG) without a window and exit;\n"
-                "                   with a link after the full read, else at once\n"
-                "  --help           this text\n",
-                prog);
+    std::printf(
+        "kl57: the touchscreen control surface of the KL57 digital mixer. It opens one\n"
+        "1280 x 800 window that mirrors the mixer's parameters and sends every change.\n"
+        "\n"
+        "usage: kl57 [options]\n"
+        "  -link KIND       transport: udp (default), tcp, serial or demo\n"
+        "  -connect WHERE   udp: the mixer a.b.c.d[:port], skipping the device list;\n"
+        "                   tcp: the datacenter a.b.c.d[:port] (default 127.0.0.1:8087);\n"
+        "                   serial: a port COMn or a device path such as /dev/ttyUSB0\n"
+        "                   (a serial port alone chooses -link serial)\n"
+        "  -mkdef           write the preset file of defaults and exit\n"
+        "  -wdc             wait for a datacenter on this computer before starting\n"
+        "  -ps N            print every frame sent when N is not 0\n"
+        "  -pr N            print every chunk received when N is not 0\n"
+        "  -log6951 N       diagnostic level (3 adds the media scanner's details)\n"
+        "  --screenshot FILE --page NAME [--select KIND,INDEX] [--lang en|zh]\n"
+        "                   write a picture of a page (PNG) without a window and exit;\n"
+        "                   with a link after the full read, else at once\n"
+        "  -h, --help       this text; reads and changes nothing\n"
+        "\n"
+        "Without -connect the UDP link opens the device list: it looks for mixers on\n"
+        "every local network (UDP port 8086), lists those that answer, and offers the\n"
+        "mixer connected to last time first. DEMO runs without a mixer. The TCP link\n"
+        "and a serial port that cannot be opened are retried every few seconds.\n"
+        "\n"
+        "Files read:\n"
+        "  ./nativecfg.ini  [app] DEBUG=yes shows the start dialog (serial port, speed,\n"
+        "                   debug options) before the window; LANG=en selects English\n"
+        "                   (default zh-cn); DISCOVER_IFACES=lo,eth0 limits discovery to\n"
+        "                   the named interfaces. [serial] COMn=/dev/PATH maps a port\n"
+        "                   name to a device (default COMn = /dev/ttyS<n-1>; COM8 at\n"
+        "                   128000 bit/s unless -connect or the start dialog says else)\n"
+        "  /etc/corvamix.ini  [Factory] Factory=on switches factory mode on\n"
+        "  $XDG_CONFIG_HOME/corvamix/registry.ini (else ~/.config/corvamix/registry.ini)\n"
+        "                   [SOFTWARE\\corvamix] Factory=on switches factory mode on;\n"
+        "                   LastMixer holds the mixer connected to last\n"
+        "  Holding Shift at start also switches factory mode on.\n"
+        "\n"
+        "Files written:\n"
+        "  $TMPDIR/preset.bin (else /tmp/preset.bin): the factory defaults, for other\n"
+        "                   programs on this computer; rewritten at start when it differs\n"
+        "\n"
+        "Environment:\n"
+        "  DISPLAY          the X display of the window\n"
+        "  KL57_DISCOVER_IFACES  as DISCOVER_IFACES, and before it\n"
+        "  KL57_FILE_DIALOG zenity or kdialog for the scene file dialogs (else either\n"
+        "                   that is installed, else a path field in the window)\n"
+        "  TMPDIR, XDG_CONFIG_HOME, HOME  as above\n"
+        "\n"
+        "Exit status: 0 when the window is closed, 1 for a bad command line, -1 (255)\n"
+        "when the window cannot be created.\n");
+}
+
+// A command-line error on standard error; the status the process ends with.
+int bad_command_line(const char *what)
+{
+    std::fprintf(stderr, "kl57: %s; see --help\n", what);
+    return 1;
+}
+
+// What the values of the screenshot options must look like.
+const char *screenshot_hint(const char *opt)
+{
+    if (std::strcmp(opt, "--select") == 0)
+        return "KIND,INDEX";
+    if (std::strcmp(opt, "--lang") == 0)
+        return "en or zh";
+    if (std::strcmp(opt, "--page") == 0)
+        return "a page name";
+    return "a file name";
 }
 
 const cmd_option *find(const char *name)
@@ -113,6 +171,54 @@ uint32_t parse_number(const char *text)
     return uint32_t(v);
 }
 
+int cmdline_check(int argc, char **argv)
+{
+    char what[512];
+    bool link_given = false, serial_given = false;
+    for (int i = 1; i < argc; i++) {
+        const char *arg = argv[i];
+        if (arg[0] != '-')
+            continue;
+        const char *next = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+            usage();
+            return 0;
+        }
+        int shot = screenshot_option(0, arg, next);
+        int link = shot ? 0 : link_option(arg, next);
+        if (shot < 0 || link < 0) {
+            const char *hint = shot ? screenshot_hint(arg) : link_option_hint(arg);
+            if (!next)
+                std::snprintf(what, sizeof what, "option '%.64s' needs a value (%s)", arg, hint);
+            else
+                std::snprintf(what, sizeof what, "bad value '%.256s' for option '%.64s' (%s)", next,
+                              arg, hint);
+            return bad_command_line(what);
+        }
+        if (shot > 0) {
+            i++;
+            continue;
+        }
+        if (link > 0) {
+            link_given = link_given || std::strcmp(arg, "-link") == 0;
+            serial_given = serial_given || (std::strcmp(arg, "-connect") == 0 && link_serial_name(next));
+            i++;
+            continue;
+        }
+        const cmd_option *opt = find(arg);
+        if (!opt) {
+            std::snprintf(what, sizeof what, "unknown option '%.256s'", arg);
+            return bad_command_line(what);
+        }
+        if (opt->takes_value && next)
+            i++;
+    }
+    // "-connect /dev/ttyUSB0" alone means the serial link.
+    if (serial_given && !link_given)
+        link_type = LINK_SERIAL;
+    return CMD_GO_ON;
+}
+
 int cmdline_pass(int pass, int argc, char **argv)
 {
     for (int i = 1; i < argc; i++) {
@@ -120,39 +226,26 @@ int cmdline_pass(int pass, int argc, char **argv)
         if (arg[0] != '-')
             continue;
         const char *next = i + 1 < argc ? argv[i + 1] : nullptr;
-        if (pass == 1 && std::strcmp(arg, "--help") == 0) {
-            usage(argv[0]);
-            return 0;
-        }
-        // The transport's own options each take a value; setting them twice is
-        // harmless, and a bad value is reported once, in pass 2.
         int shot = screenshot_option(pass, arg, next);
         if (shot != 0) {
-            if (shot < 0 && pass == 2) {
-                std::printf("bad value for '%s'!\n", arg);
-                return 1;
-            }
             if (next)
                 i++;
             continue;
         }
-        int link = link_option(arg, next);
-        if (link != 0) {
-            if (link < 0 && pass == 2) {
-                std::printf("bad value for '%s'!\n", arg);
-                return 1;
-            }
+        // The transport's own options were taken by the check; skip them and
+        // their values.
+        if (link_option_name(arg)) {
             if (next)
                 i++;
             continue;
         }
         const cmd_option *opt = find(arg);
         if (!opt) {
-            if (pass == 2) {
-                std::printf("unknow parameter '%s'!\n", arg);
-                return 1;
-            }
-            continue;
+            if (pass != 2)
+                continue;
+            char what[300];
+            std::snprintf(what, sizeof what, "unknown option '%.256s'", arg);
+            return bad_command_line(what);
         }
         uint32_t value = 0;
         if (opt->takes_value && next) {

@@ -1,7 +1,7 @@
 // The command line. Two passes run over the same arguments: the first, right
 // after the preset file, runs the options that act at once (-mkdef, -wdc); the
-// second, during application initialisation, sets the diagnostic switches and
-// rejects unknown options. Arguments not starting with '-' are ignored; an option
+// second, during application initialisation, sets the diagnostic switches. Both
+// run on a command line that cmdline_check has accepted. Arguments not starting with '-' are ignored; an option
 // that takes a value consumes the next argument (0 when there is none).
 #pragma once
 
@@ -20,8 +20,15 @@ struct cmd_option {
 extern cmd_option cmd_options[];
 extern const int cmd_option_count;
 
-// Runs pass 1 or 2; CMD_GO_ON, or the status the process must end with.
-// Pass 1 also answers "--help".
+// Checks the whole command line before anything else happens (no file written,
+// no window): "--help" or "-h" prints the usage on standard output and gives 0;
+// an unknown option or a bad value is reported on standard error, naming it and
+// ending with "see --help", and gives 1. Takes the transport's options. Returns
+// CMD_GO_ON when start-up may go on.
+int cmdline_check(int argc, char **argv);
+
+// Runs pass 1 or 2 on a checked command line; CMD_GO_ON, or the status the process
+// must end with (pass 2 still rejects an unknown option with status 1).
 int cmdline_pass(int pass, int argc, char **argv);
 
 // Decimal when every character after leading white space is a digit, otherwise

@@ -178,18 +178,32 @@ int app_init(int argc, char **argv)
 
 int app_run(int argc, char **argv)
 {
+    // Each diagnostic line is seen when it is printed, also when standard output
+    // goes to a file or a pipe.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+
+    // A bad command line is reported before anything is written or shown.
+    int status = cmdline_check(argc, argv);
+    if (status != CMD_GO_ON)
+        return status;
+
     if (shift_key_held())
         factory_mode = true;
     if (factory_switches(false))
         factory_mode = true;
 
     // Other programs on this computer read the defaults from the preset file.
-    preset_file_sync(preset_file_name);
+    if (preset_file_sync(preset_file_name) < 0) {
+        char dir[4096];
+        preset_temp_dir(dir, sizeof dir);
+        print_message("preset file '%s%s' is not a writable regular file; left alone\n", dir,
+                      preset_file_name);
+    }
 
     // A peer that goes away must not end the process.
     std::signal(SIGPIPE, SIG_IGN);
 
-    int status = cmdline_pass(1, argc, argv);
+    status = cmdline_pass(1, argc, argv);
     if (status != CMD_GO_ON)
         return status;
 
@@ -201,9 +215,6 @@ int app_run(int argc, char **argv)
         if (start_dialog_run() == 0)
             return 0;
     }
-    if (debug_mode)
-        std::setvbuf(stdout, nullptr, _IOLBF, 0);
-
     std::srand(tick_ms());
 
     if (screenshot_requested()) {

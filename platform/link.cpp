@@ -17,7 +17,7 @@ std::atomic<uint32_t> target_ip{0};
 bool trace_tx = false;
 bool trace_rx = false;
 
-char serial_port_name[SERIAL_NAME_MAX + 1] = "COM8";
+char serial_port_name[SERIAL_PATH_MAX + 1] = "COM8";
 int serial_speed = 128000;
 
 uint16_t link_udp_port = 8086;
@@ -157,6 +157,11 @@ static bool parse_addr_port(const char *text, uint32_t *addr, uint16_t *port, bo
     return true;
 }
 
+bool link_serial_name(const char *value)
+{
+    return value && (strncmp(value, "COM", 3) == 0 || value[0] == '/');
+}
+
 int link_option(const char *opt, const char *value)
 {
     if (!opt)
@@ -174,8 +179,9 @@ int link_option(const char *opt, const char *value)
     if (strcmp(opt, "-connect") == 0) {
         if (!value || !*value)
             return -1;
-        if (strncmp(value, "COM", 3) == 0) {
-            if (strlen(value) > SERIAL_NAME_MAX)
+        if (link_serial_name(value)) {
+            // "COMn" keeps the port name's 11 characters; a path may be longer.
+            if (strlen(value) > (value[0] == '/' ? SERIAL_PATH_MAX : SERIAL_NAME_MAX))
                 return -1;
             strcpy(serial_port_name, value);
             return 1;
@@ -196,6 +202,18 @@ int link_option(const char *opt, const char *value)
         return 1;
     }
     return 0;
+}
+
+bool link_option_name(const char *opt)
+{
+    return opt && (strcmp(opt, "-link") == 0 || strcmp(opt, "-connect") == 0);
+}
+
+const char *link_option_hint(const char *opt)
+{
+    if (opt && strcmp(opt, "-link") == 0)
+        return "udp, tcp, serial or demo";
+    return "a.b.c.d[:port], COMn or a device path";
 }
 
 bool link_connect_given() { return connect_given && link_type == LINK_UDP; }

@@ -27,10 +27,11 @@ extern std::atomic<uint32_t> target_ip;
 extern bool trace_tx;
 extern bool trace_rx;
 
-// Serial settings (the start dialog may change them): a port name "COMn" and a
-// speed in bit/s.
+// Serial settings: a port name "COMn" (the start dialog takes at most 11
+// characters) or a device path from the command line, and a speed in bit/s.
 constexpr int SERIAL_NAME_MAX = 11;
-extern char serial_port_name[SERIAL_NAME_MAX + 1];
+constexpr int SERIAL_PATH_MAX = 255;
+extern char serial_port_name[SERIAL_PATH_MAX + 1];
 extern int serial_speed;
 
 // Ports and the TCP address. The defaults are the mixer's; the command line and
@@ -71,9 +72,16 @@ void link_stop();
 //   -connect ADDRESS            udp: "a.b.c.d[:port]" as the target, skipping the
 //                               device list; tcp: the datacenter's address and
 //                               port (default 127.0.0.1:8087); serial: "COMn"
+//                               or a device path ("/dev/ttyUSB0")
 // Returns 1 when the option was taken, -1 when it is ours but its value is not
 // valid, 0 when the option is not a link option.
 int link_option(const char *opt, const char *value);
+// True for the names of the options above.
+bool link_option_name(const char *opt);
+// What a link option's value must look like, for the error message.
+const char *link_option_hint(const char *opt);
+// A serial port name for "-connect": "COMn" or an absolute device path.
+bool link_serial_name(const char *value);
 // True after a valid "-connect" for UDP: the shell then skips the device list
 // and starts the full read at once (the device list's CONNECT path).
 bool link_connect_given();

@@ -32,9 +32,9 @@ bool serial_open_link();
 void serial_close_link();
 int serial_send(const uint8_t *bytes, int length);
 int serial_receive(stream_ring *ring);
-// Device path of a port name "COMn": the setting COMn of section "serial" of
-// ./nativecfg.ini, else /dev/ttyS<n-1>. False for a name that does not begin
-// with "COM" or has no usable number and no setting.
+// Device path of a port name: an absolute path as it stands; for "COMn" the
+// setting COMn of section "serial" of ./nativecfg.ini, else /dev/ttyS<n-1>.
+// False for any other name, and for "COMn" with no usable number and no setting.
 bool serial_device_path(const char *name, char *path, int path_size);
 // Sets a non-standard speed; false when the device refuses it.
 bool serial_set_custom_speed(int fd, int speed);

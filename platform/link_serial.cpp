@@ -128,6 +128,10 @@ bool port_open(serial_link *s, const char *name, int speed)
 
 bool serial_device_path(const char *name, char *path, int path_size)
 {
+    if (name && name[0] == '/') {
+        int n = snprintf(path, (size_t)path_size, "%s", name);
+        return n > 0 && n < path_size;
+    }
     if (!name || strncmp(name, "COM", 3) != 0)
         return false;
     char configured[256];

@@ -12,6 +12,8 @@ static void on_signal(int) { sim_stop(running_sim); }
 
 int main(int argc, char **argv)
 {
+    // Every line is seen as it is printed, also through a pipe.
+    setvbuf(stdout, nullptr, _IOLBF, 0);
     if (argc >= 3 && !strcmp(argv[1], "--send"))
         return sim_control_send(argv[2], argc - 3, argv + 3);
     sim_options opts;
@@ -24,8 +26,7 @@ int main(int argc, char **argv)
     }
     auto *sim = new sim_state;
     if (!sim_open(sim, opts)) {
-        fprintf(stderr, "kl57-sim: cannot bind UDP port %u or TCP port %u\n", opts.udp_port,
-                opts.tcp_port);
+        fprintf(stderr, "kl57-sim: %s\n", sim->open_error);
         delete sim;
         return 1;
     }

@@ -89,9 +89,11 @@ struct sim_state {
     std::mt19937 rng;
     struct delayed *queue = nullptr;    // replies held by the delay fault
     struct stream_ring *scratch = nullptr;   // one UDP datagram being cut into frames
+    char open_error[160] = "";      // why sim_open failed
 };
 
-// Opens the sockets; false when a port cannot be bound.
+// Opens the sockets; false when a port cannot be bound (open_error says which
+// and why).
 bool sim_open(sim_state *sim, const sim_options &opts);
 // Serves until sim_stop (or forever); each step waits at most 10 ms.
 void sim_run(sim_state *sim);
@@ -121,3 +123,10 @@ bool sim_scene_frame(sim_state *sim, int client, uint8_t code, const uint8_t *pa
 void sim_scenes_reset();
 // Moves the meter and spectrum words to their level at `now`.
 void sim_animate(sim_state *sim, uint32_t now);
+
+// With --verbose: one flushed line on standard output.
+void sim_log(const sim_state *sim, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+// A client came or went ("connected", "disconnected", "forgotten").
+void sim_log_client(const sim_state *sim, int client, const char *event);
+// Notes in open_error that the `what` ("UDP" or "TCP") port could not be bound.
+void sim_bind_failed(sim_state *sim, const char *what, uint16_t port, int err);

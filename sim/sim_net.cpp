@@ -100,8 +100,10 @@ int find_udp_client(sim_state *sim, const sockaddr_in &from, uint32_t now)
     int free_slot = -1, oldest = -1;
     for (int i = 0; i < SIM_MAX_CLIENTS; i++) {
         sim_client &c = sim->clients[i];
-        if (c.used && !c.tcp && now - c.last_seen_ms > UDP_CLIENT_IDLE_MS)
-            c.used = false;   // gone quiet: forget it
+        if (c.used && !c.tcp && now - c.last_seen_ms > UDP_CLIENT_IDLE_MS) {
+            sim_log_client(sim, i, "gone quiet, forgotten");
+            c.used = false;
+        }
         if (!c.used) {
             if (free_slot < 0)
                 free_slot = i;
@@ -124,6 +126,7 @@ int find_udp_client(sim_state *sim, const sockaddr_in &from, uint32_t now)
     c.port = from.sin_port;
     c.fd = -1;
     c.last_seen_ms = now;
+    sim_log_client(sim, slot, "connected");
     return slot;
 }
 
@@ -214,8 +217,10 @@ void tcp_accept(sim_state *sim, uint32_t now)
         c.fd = fd;
         c.last_seen_ms = now;
         c.ring = ring_create(4096, false);
+        sim_log_client(sim, i, "connected");
         return;
     }
+    sim_log(sim, "sim: TCP client refused: all %d places taken\n", SIM_MAX_CLIENTS);
     close(fd);
 }
 
@@ -235,6 +240,7 @@ void tcp_input(sim_state *sim, int client, uint32_t now)
         room = (int)sizeof buf;
     ssize_t n = recv(c.fd, buf, (size_t)room, 0);
     if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
+        sim_log_client(sim, client, "disconnected");
         tcp_drop(c);
         return;
     }
@@ -251,8 +257,11 @@ int listen_socket(int type, uint32_t addr, uint16_t *port)
     int fd = socket(AF_INET, type | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return -1;
+    // Only the listening TCP socket may reuse its address (past TIME_WAIT); on UDP
+    // the option would let a second simulator share the port unnoticed.
     int on = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    if (type == SOCK_STREAM)
+        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(*port);
@@ -260,7 +269,9 @@ int listen_socket(int type, uint32_t addr, uint16_t *port)
     socklen_t len = sizeof a;
     if (bind(fd, (const sockaddr *)&a, sizeof a) != 0 || (type == SOCK_STREAM && listen(fd, 8) != 0) ||
         getsockname(fd, (sockaddr *)&a, &len) != 0) {
+        int err = errno;
         close(fd);
+        errno = err;
         return -1;
     }
     *port = ntohs(a.sin_port);
@@ -331,14 +342,18 @@ bool sim_open(sim_state *sim, const sim_options &opts)
     sim->start_ms = sim_now();
     if (!sim->scratch)
         sim->scratch = ring_create(2048, false);
+    sim->open_error[0] = 0;
     sim->udp_fd = listen_socket(SOCK_DGRAM, htonl(INADDR_ANY), &sim->opt.udp_port);
-    if (sim->udp_fd < 0)
+    if (sim->udp_fd < 0) {
+        sim_bind_failed(sim, "UDP", opts.udp_port, errno);
         return false;
+    }
     int on = 1;
     setsockopt(sim->udp_fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
     if (opts.tcp) {
         sim->tcp_fd = listen_socket(SOCK_STREAM, htonl(INADDR_LOOPBACK), &sim->opt.tcp_port);
         if (sim->tcp_fd < 0) {
+            sim_bind_failed(sim, "TCP 127.0.0.1", opts.tcp_port, errno);
             close(sim->udp_fd);
             sim->udp_fd = -1;
             return false;

@@ -17,8 +17,8 @@ void sim_usage(const char *prog)
            "  --udp-port N         UDP port for discovery, probe and clients (8086)\n"
            "  --tcp-port N         TCP port on 127.0.0.1 (8087)\n"
            "  --no-tcp             serve UDP only\n"
-           "  --name TEXT          device name (\"unnamed\")\n"
-           "  --fw-ver TEXT        firmware version text (1.0.0)\n"
+           "  --name TEXT          device name, at most 31 bytes (\"unnamed\")\n"
+           "  --fw-ver TEXT        firmware version text, at most 31 bytes (1.0.0)\n"
            "  --device-code N      device code in identification answers (0xE002)\n"
            "  --variant N          device variant (0x3A)\n"
            "  --password-file F    panel password: first line of F; otherwise the\n"
@@ -27,7 +27,8 @@ void sim_usage(const char *prog)
            "  --reset-word N       factory-reset confirmation word; default the setting\n"
            "                       RESET_WORD of section \"app\" of ./nativecfg.ini, else 0xA55A\n"
            "  --meter-ms N         meter and spectrum animation step (50)\n"
-           "  --verbose            print what is going on\n"
+           "  --verbose            print what is going on (clients coming and going,\n"
+           "                       scene calls, settings), one flushed line each\n"
            "\n"
            "Fault injection (one seeded generator; probabilities 0..1 per datagram or frame):\n"
            "  --seed N             seed (1)\n"
@@ -167,7 +168,11 @@ bool sim_parse_args(int argc, char **argv, sim_options *o, bool *help)
             return false;
         }
         if (!ok) {
-            fprintf(stderr, "bad value for %s (see --help)\n", a);
+            if (v && (!strcmp(a, "--name") || !strcmp(a, "--fw-ver")))
+                fprintf(stderr, "bad value for %s: %zu bytes, at most 31 (see --help)\n", a,
+                        strlen(v));
+            else
+                fprintf(stderr, "bad value for %s (see --help)\n", a);
             return false;
         }
         if (takes)

@@ -199,9 +199,11 @@ void global_defaults(const writer &w)
 
 // Opens `path` for writing without following a symbolic link: the file lives in a
 // shared temporary directory where anyone may plant one.
+// Anything but a regular file (a link, a FIFO, a device) is unusable. The opens
+// do not block, so that a FIFO planted under the name cannot stall start-up.
 int open_for_write(const char *path)
 {
-    int fd = open(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    int fd = open(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0)
         return -1;
     struct stat st;
@@ -230,7 +232,7 @@ bool write_all(int fd, const uint8_t *p, size_t n)
 // True when the file holds exactly PRESET_BLOCKS copies of `block`.
 bool file_matches(const char *path, const uint8_t *block)
 {
-    int fd = open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat st;

@@ -75,22 +75,47 @@ TEST(CommandLine, SecondPassOptions)
 
 TEST(CommandLine, UnknownOptionEndsWithStatusOne)
 {
-    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(run_pass(2, {"-ps", "1", "-bogus", "x"}), 1);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "unknow parameter '-bogus'!\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "kl57: unknown option '-bogus'; see --help\n");
     // -wdc acts only in the first pass and is no unknown option in the second.
     EXPECT_EQ(run_pass(2, {"-wdc"}), CMD_GO_ON);
 }
 
-TEST(CommandLine, LinkOptions)
+int run_check(std::vector<const char *> args)
+{
+    args.insert(args.begin(), "kl57");
+    return cmdline_check(int(args.size()), const_cast<char **>(args.data()));
+}
+
+TEST(CommandLine, CheckTakesTheLinkOptions)
 {
     int keep = link_type;
-    EXPECT_EQ(run_pass(2, {"-link", "demo"}), CMD_GO_ON);
-    EXPECT_EQ(link_type, LINK_DEMO);
-    ::testing::internal::CaptureStdout();
-    EXPECT_EQ(run_pass(2, {"-link", "carrier-pigeon"}), 1);
-    ::testing::internal::GetCapturedStdout();
+    char keep_port[sizeof serial_port_name];
+    std::strcpy(keep_port, serial_port_name);
+    struct {
+        std::vector<const char *> args;
+        int type;
+        const char *port;
+    } cases[] = {
+        {{"-link", "demo"}, LINK_DEMO, "COM8"},
+        // A serial port alone chooses the serial link; "-link" keeps the last word.
+        {{"-connect", "/dev/ttyUSB0"}, LINK_SERIAL, "/dev/ttyUSB0"},
+        {{"-connect", "COM3"}, LINK_SERIAL, "COM3"},
+        {{"-connect", "COM3", "-link", "tcp"}, LINK_TCP, "COM3"},
+        {{"-link", "udp", "-connect", "/dev/ttyACM0"}, LINK_UDP, "/dev/ttyACM0"},
+    };
+    for (auto &c : cases) {
+        link_type = LINK_UDP;
+        std::strcpy(serial_port_name, "COM8");
+        EXPECT_EQ(run_check(c.args), CMD_GO_ON) << c.args[1];
+        EXPECT_EQ(link_type, c.type) << c.args[1];
+        EXPECT_STREQ(serial_port_name, c.port);
+        // The passes skip what the check took.
+        EXPECT_EQ(run_pass(2, c.args), CMD_GO_ON);
+    }
     link_type = keep;
+    std::strcpy(serial_port_name, keep_port);
 }
 
 TEST(ParseNumber, DecimalHexAndFailures)

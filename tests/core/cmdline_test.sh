@@ -1,31 +1,70 @@
 #!/bin/sh
-# The first command-line pass of the program: -mkdef, unknown options, --help.
+# The command line of the program, end to end: -mkdef, --help, and bad command
+# lines, which must be refused before any window exists (no display is given).
 set -u
 kl57=$1
-# The second pass runs once the window exists; an invisible one will do.
+unset DISPLAY WAYLAND_DISPLAY
 export SDL_VIDEODRIVER=offscreen
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 cd "$dir" || exit 1
+export TMPDIR="$dir"
 
-TMPDIR="$dir" "$kl57" -mkdef >/dev/null 2>&1 || fail "-mkdef status $?"
+"$kl57" -mkdef >/dev/null 2>&1 || fail "-mkdef status $?"
 [ "$(stat -c %s "$dir/preset.bin")" = 196608 ] || fail "preset.bin size"
 cp "$dir/preset.bin" "$dir/first"
 touch -d @1000000 "$dir/preset.bin"
-TMPDIR="$dir" "$kl57" -mkdef >/dev/null 2>&1 || fail "second -mkdef"
+"$kl57" -mkdef >/dev/null 2>&1 || fail "second -mkdef"
 [ "$(stat -c %Y "$dir/preset.bin")" = 1000000 ] || fail "second run touched the file"
 printf '\001' | dd of="$dir/preset.bin" bs=1 seek=180000 conv=notrunc 2>/dev/null
-TMPDIR="$dir" "$kl57" -mkdef >/dev/null 2>&1 || fail "third -mkdef"
+"$kl57" -mkdef >/dev/null 2>&1 || fail "third -mkdef"
 cmp -s "$dir/preset.bin" "$dir/first" || fail "changed byte not repaired"
 
-out=$(TMPDIR="$dir" "$kl57" -bogus 2>&1); status=$?
-[ "$status" = 1 ] || fail "unknown option status $status"
-echo "$out" | grep -qx "unknow parameter '-bogus'!" || fail "unknown option message: $out"
+# Bad command lines: status 1, nothing on standard output, one line on standard
+# error naming the option (and value) and ending with "see --help".
+while IFS='|' read -r args expect; do
+    # shellcheck disable=SC2086
+    timeout 10 "$kl57" $args >"$dir/out" 2>"$dir/err"; status=$?
+    [ "$status" = 1 ] || fail "[$args] status $status"
+    [ -s "$dir/out" ] && fail "[$args] wrote on standard output: $(cat "$dir/out")"
+    grep -q -- "$expect" "$dir/err" || fail "[$args] message: $(cat "$dir/err")"
+    grep -q -- "see --help\$" "$dir/err" || fail "[$args] no hint: $(cat "$dir/err")"
+done <<'CASES'
+-bogus|unknown option '-bogus'
+plain -ps 1 -pr 0 -x 3|unknown option '-x'
+-ps -mkdef -bogus|unknown option '-bogus'
+-mkdef -bogus|unknown option '-bogus'
+-link pigeon|bad value 'pigeon' for option '-link'
+-link|option '-link' needs a value
+-connect 300.1.2.3|bad value '300.1.2.3' for option '-connect'
+-connect 10.0.0.1:0|bad value '10.0.0.1:0'
+-connect 0.0.0.0|bad value '0.0.0.0'
+-connect|option '-connect' needs a value
+--helpme|unknown option '--helpme'
+CASES
 
-# A value option consumes the next argument, so this -mkdef is a value.
-out=$(TMPDIR="$dir" "$kl57" -ps -mkdef -bogus 2>&1); status=$?
-[ "$status" = 1 ] || fail "a value option consumes the next argument ($status)"
-TMPDIR="$dir" "$kl57" --help | grep -q -- "-mkdef" || fail "--help"
-TMPDIR="$dir" "$kl57" plain -ps 1 -pr 0 -log6951 3 -mkdef >/dev/null 2>&1 || fail "known options"
+# --help and -h answer without reading or writing anything, even with a FIFO
+# where the preset file goes.
+rm -f "$dir/preset.bin"
+for h in --help -h; do
+    out=$("$kl57" $h); status=$?
+    [ "$status" = 0 ] || fail "$h status $status"
+    for word in -connect -mkdef nativecfg.ini DISCOVER_IFACES LANG DEBUG '\[serial\]' \
+                corvamix.ini registry.ini preset.bin 8086 8087 KL57_DISCOVER_IFACES TMPDIR; do
+        printf "%s\n" "$out" | grep -q -- "$word" || fail "$h does not mention $word"
+    done
+    [ -e "$dir/preset.bin" ] && fail "$h wrote preset.bin"
+done
+
+# A FIFO named preset.bin is unusable, not a reason to wait for a writer.
+mkfifo "$dir/preset.bin"
+timeout 5 "$kl57" -mkdef >/dev/null 2>"$dir/err"; status=$?
+[ "$status" = 124 ] && fail "-mkdef hangs on a FIFO"
+[ "$status" = 1 ] || fail "-mkdef on a FIFO: status $status"
+[ -p "$dir/preset.bin" ] || fail "the FIFO was replaced"
+timeout 5 "$kl57" --help >/dev/null; [ $? = 0 ] || fail "--help with a FIFO"
+rm -f "$dir/preset.bin"
+
+"$kl57" plain -ps 1 -pr 0 -log6951 3 -mkdef >/dev/null 2>&1 || fail "known options"
 echo "ok"

@@ -416,6 +416,8 @@ TEST_F(LinkTest, SerialPortOverAPseudoTerminal)
     char path[64];
     EXPECT_FALSE(serial_device_path("TTY1", path, sizeof path));
     EXPECT_FALSE(serial_device_path("COM0", path, sizeof path));
+    ASSERT_TRUE(serial_device_path("/dev/ttyUSB0", path, sizeof path));
+    EXPECT_STREQ(path, "/dev/ttyUSB0");
     ASSERT_TRUE(serial_device_path("COM3", path, sizeof path));
     EXPECT_STREQ(path, "/dev/ttyS2");
 
@@ -468,6 +470,7 @@ TEST_F(LinkTest, CommandLineOptions)
         {"-link", "tcp", 1}, {"-link", "serial", 1}, {"-link", "demo", 1}, {"-link", "udp", 1},
         {"-link", "ipx", -1}, {"-link", nullptr, -1}, {"-connect", "10.1.2.3", 1},
         {"-connect", "127.0.0.1:9000", 1}, {"-connect", "COM4", 1}, {"-connect", "COM123456789", -1},
+        {"-connect", "/dev/serial/by-id/usb-mixer-if00", 1},
         {"-connect", "host.example", -1}, {"-connect", "127.0.0.1:0", -1}, {"-connect", "", -1},
         {"-ps", "1", 0}, {"-mkdef", nullptr, 0},
     };
@@ -477,7 +480,7 @@ TEST_F(LinkTest, CommandLineOptions)
     EXPECT_EQ(target_ip.load(), htonl(INADDR_LOOPBACK));
     EXPECT_EQ(link_udp_port, 9000);
     EXPECT_EQ(link_tcp_port, 9000);
-    EXPECT_STREQ(serial_port_name, "COM4");
+    EXPECT_STREQ(serial_port_name, "/dev/serial/by-id/usb-mixer-if00");
     EXPECT_TRUE(link_connect_given());
     link_option("-link", "tcp");
     EXPECT_FALSE(link_connect_given());
