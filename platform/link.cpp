@@ -181,7 +181,7 @@ int link_option(const char *opt, const char *value)
             return -1;
         if (link_serial_name(value)) {
             // "COMn" keeps the port name's 11 characters; a path may be longer.
-            if (strlen(value) > (value[0] == '/' ? SERIAL_PATH_MAX : SERIAL_NAME_MAX))
+            if (strlen(value) > size_t(value[0] == '/' ? SERIAL_PATH_MAX : SERIAL_NAME_MAX))
                 return -1;
             strcpy(serial_port_name, value);
             return 1;
