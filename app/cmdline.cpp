@@ -47,57 +47,56 @@ int set_log_level(uint32_t v)
 
 void usage()
 {
-    std::printf(
-        "kl57: the touchscreen control surface of the KL57 digital mixer. It opens one\n"
-        "1280 x 800 window that mirrors the mixer's parameters and sends every change.\n"
-        "\n"
-        "usage: kl57 [options]\n"
-        "  -link KIND       transport: udp (default), tcp, serial or demo\n"
-        "  -connect WHERE   udp: the mixer a.b.c.d[:port], skipping the device list;\n"
-        "                   tcp: the datacenter a.b.c.d[:port] (default 127.0.0.1:8087);\n"
-        "                   serial: a port COMn or a device path such as /dev/ttyUSB0\n"
-        "                   (a serial port alone chooses -link serial)\n"
-        "  -mkdef           write the preset file of defaults and exit\n"
-        "  -wdc             wait for a datacenter on this computer before starting\n"
-        "  -ps N            print every frame sent when N is not 0\n"
-        "  -pr N            print every chunk received when N is not 0\n"
-        "  -log6951 N       diagnostic level (3 adds the media scanner's details)\n"
-        "  --screenshot FILE --page NAME [--select KIND,INDEX] [--lang en|zh]\n"
-        "                   write a picture of a page (PNG) without a window and exit;\n"
-        "                   with a link after the full read, else at once\n"
-        "  -h, --help       this text; reads and changes nothing\n"
-        "\n"
-        "Without -connect the UDP link opens the device list: it looks for mixers on\n"
-        "every local network (UDP port 8086), lists those that answer, and offers the\n"
-        "mixer connected to last time first. DEMO runs without a mixer. The TCP link\n"
-        "and a serial port that cannot be opened are retried every few seconds.\n"
-        "\n"
-        "Files read:\n"
-        "  ./nativecfg.ini  [app] DEBUG=yes shows the start dialog (serial port, speed,\n"
-        "                   debug options) before the window; LANG=en selects English\n"
-        "                   (default zh-cn); DISCOVER_IFACES=lo,eth0 limits discovery to\n"
-        "                   the named interfaces. [serial] COMn=/dev/PATH maps a port\n"
-        "                   name to a device (default COMn = /dev/ttyS<n-1>; COM8 at\n"
-        "                   128000 bit/s unless -connect or the start dialog says else)\n"
-        "  /etc/corvamix.ini  [Factory] Factory=on switches factory mode on\n"
-        "  $XDG_CONFIG_HOME/corvamix/registry.ini (else ~/.config/corvamix/registry.ini)\n"
-        "                   [SOFTWARE\\corvamix] Factory=on switches factory mode on;\n"
-        "                   LastMixer holds the mixer connected to last\n"
-        "  Holding Shift at start also switches factory mode on.\n"
-        "\n"
-        "Files written:\n"
-        "  $TMPDIR/preset.bin (else /tmp/preset.bin): the factory defaults, for other\n"
-        "                   programs on this computer; rewritten at start when it differs\n"
-        "\n"
-        "Environment:\n"
-        "  DISPLAY          the X display of the window\n"
-        "  KL57_DISCOVER_IFACES  as DISCOVER_IFACES, and before it\n"
-        "  KL57_FILE_DIALOG zenity or kdialog for the scene file dialogs (else either\n"
-        "                   that is installed, else a path field in the window)\n"
-        "  TMPDIR, XDG_CONFIG_HOME, HOME  as above\n"
-        "\n"
-        "Exit status: 0 when the window is closed, 1 for a bad command line, -1 (255)\n"
-        "when the window cannot be created.\n");
+    std::printf("kl57: the touchscreen control surface of the KL57 digital mixer. It opens one\n"
+                "1280 x 800 window that mirrors the mixer's parameters and sends every change.\n"
+                "\n"
+                "usage: kl57 [options]\n"
+                "  -link KIND       transport: udp (default), tcp, serial or demo\n"
+                "  -connect WHERE   udp: the mixer a.b.c.d[:port], skipping the device list;\n"
+                "                   tcp: the datacenter a.b.c.d[:port] (default 127.0.0.1:8087);\n"
+                "                   serial: a port COMn or a device path such as /dev/ttyUSB0\n"
+                "                   (a serial port alone chooses -link serial)\n"
+                "  -mkdef           write the preset file of defaults and exit\n"
+                "  -wdc             wait for a datacenter on this computer before starting\n"
+                "  -ps N            print every frame sent when N is not 0\n"
+                "  -pr N            print every chunk received when N is not 0\n"
+                "  -log6951 N       diagnostic level (3 adds the media scanner's details)\n"
+                "  --screenshot FILE --page NAME [--select KIND,INDEX] [--lang en|zh]\n"
+                "                   write a picture of a page (PNG) without a window and exit;\n"
+                "                   with a link after the full read, else at once\n"
+                "  -h, --help       this text; reads and changes nothing\n"
+                "\n"
+                "Without -connect the UDP link opens the device list: it looks for mixers on\n"
+                "every local network (UDP port 8086), lists those that answer, and offers the\n"
+                "mixer connected to last time first. DEMO runs without a mixer. The TCP link\n"
+                "and a serial port that cannot be opened are retried every few seconds.\n"
+                "\n"
+                "Files read:\n"
+                "  ./nativecfg.ini  [app] DEBUG=yes shows the start dialog (serial port, speed,\n"
+                "                   debug options) before the window; LANG=en selects English\n"
+                "                   (default zh-cn); DISCOVER_IFACES=lo,eth0 limits discovery to\n"
+                "                   the named interfaces. [serial] COMn=/dev/PATH maps a port\n"
+                "                   name to a device (default COMn = /dev/ttyS<n-1>; COM8 at\n"
+                "                   128000 bit/s unless -connect or the start dialog says else)\n"
+                "  /etc/corvamix.ini  [Factory] Factory=on switches factory mode on\n"
+                "  $XDG_CONFIG_HOME/corvamix/registry.ini (else ~/.config/corvamix/registry.ini)\n"
+                "                   [SOFTWARE\\corvamix] Factory=on switches factory mode on;\n"
+                "                   LastMixer holds the mixer connected to last\n"
+                "  Holding Shift at start also switches factory mode on.\n"
+                "\n"
+                "Files written:\n"
+                "  $TMPDIR/preset.bin (else /tmp/preset.bin): the factory defaults, for other\n"
+                "                   programs on this computer; rewritten at start when it differs\n"
+                "\n"
+                "Environment:\n"
+                "  DISPLAY          the X display of the window\n"
+                "  KL57_DISCOVER_IFACES  as DISCOVER_IFACES, and before it\n"
+                "  KL57_FILE_DIALOG zenity or kdialog for the scene file dialogs (else either\n"
+                "                   that is installed, else a path field in the window)\n"
+                "  TMPDIR, XDG_CONFIG_HOME, HOME  as above\n"
+                "\n"
+                "Exit status: 0 when the window is closed, 1 for a bad command line, -1 (255)\n"
+                "when the window cannot be created.\n");
 }
 
 // A command-line error on standard error; the status the process ends with.
@@ -130,10 +129,8 @@ const cmd_option *find(const char *name)
 } // namespace
 
 cmd_option cmd_options[] = {
-    {"-mkdef", 1, false, make_defaults},
-    {"-wdc", 1, false, wait_datacenter},
-    {"-ps", 2, true, set_trace_tx},
-    {"-pr", 2, true, set_trace_rx},
+    {"-mkdef", 1, false, make_defaults},  {"-wdc", 1, false, wait_datacenter},
+    {"-ps", 2, true, set_trace_tx},       {"-pr", 2, true, set_trace_rx},
     {"-log6951", 2, true, set_log_level},
 };
 const int cmd_option_count = sizeof cmd_options / sizeof cmd_options[0];
@@ -160,10 +157,14 @@ uint32_t parse_number(const char *text)
     uint64_t v = 0;
     for (; *p; p++) {
         unsigned d;
-        if (*p >= '0' && *p <= '9') d = unsigned(*p - '0');
-        else if (*p >= 'a' && *p <= 'f') d = unsigned(*p - 'a' + 10);
-        else if (*p >= 'A' && *p <= 'F') d = unsigned(*p - 'A' + 10);
-        else return 0;
+        if (*p >= '0' && *p <= '9')
+            d = unsigned(*p - '0');
+        else if (*p >= 'a' && *p <= 'f')
+            d = unsigned(*p - 'a' + 10);
+        else if (*p >= 'A' && *p <= 'F')
+            d = unsigned(*p - 'A' + 10);
+        else
+            return 0;
         v = v * base + d;
         if (v > 0xFFFFFFFFu)
             return 0;
@@ -201,7 +202,8 @@ int cmdline_check(int argc, char **argv)
         }
         if (link > 0) {
             link_given = link_given || std::strcmp(arg, "-link") == 0;
-            serial_given = serial_given || (std::strcmp(arg, "-connect") == 0 && link_serial_name(next));
+            serial_given =
+                serial_given || (std::strcmp(arg, "-connect") == 0 && link_serial_name(next));
             i++;
             continue;
         }

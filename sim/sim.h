@@ -89,7 +89,7 @@ struct sim_state {
     std::mt19937 rng;
     struct delayed *queue = nullptr;    // replies held by the delay fault
     struct stream_ring *scratch = nullptr;   // one UDP datagram being cut into frames
-    char open_error[160] = "";      // why sim_open failed
+    char open_error[160] = "";               // why sim_open failed
 };
 
 // Opens the sockets; false when a port cannot be bound (open_error says which

@@ -30,7 +30,7 @@ void sim_log_client(const sim_state *sim, int client, const char *event)
 {
     const sim_client &c = sim->clients[client];
     char addr[INET_ADDRSTRLEN] = "?";
-    in_addr a{c.addr};
+    in_addr a {c.addr};
     inet_ntop(AF_INET, &a, addr, sizeof addr);
     if (c.tcp)
         sim_log(sim, "sim: TCP client %d %s\n", client, event);

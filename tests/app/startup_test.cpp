@@ -77,7 +77,8 @@ TEST(CommandLine, UnknownOptionEndsWithStatusOne)
 {
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(run_pass(2, {"-ps", "1", "-bogus", "x"}), 1);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "kl57: unknown option '-bogus'; see --help\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "kl57: unknown option '-bogus'; see --help\n");
     // -wdc acts only in the first pass and is no unknown option in the second.
     EXPECT_EQ(run_pass(2, {"-wdc"}), CMD_GO_ON);
 }
