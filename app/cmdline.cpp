@@ -234,9 +234,10 @@ int cmdline_pass(int pass, int argc, char **argv)
                 i++;
             continue;
         }
-        // The transport's own options were taken by the check; skip them and
-        // their values.
+        // The transport's options were checked already; taking them again is
+        // harmless and serves callers that start without the check.
         if (link_option_name(arg)) {
+            link_option(arg, next);
             if (next)
                 i++;
             continue;
