@@ -152,8 +152,7 @@ TEST_F(DynGraphTest, GateEnvelopeForTheDefaultsAndThePageValues)
 {
     obj *g = place(gate_graph_create(scr, nullptr, 0, nullptr, 0), 0);
     point s = gate_graph_get_point(g, 0); // the plot's bottom left
-    EXPECT_EQ(gate_graph_get_point(g, 1).y, s.y - (s.y - (gate_graph_get_point(g, 1).y)));
-    gate_graph_set_threshold(g, 0); // the top of the level axis
+    gate_graph_set_threshold(g, 0);       // the top of the level axis
     int size = s.y - gate_graph_get_point(g, 1).y;
     gate_graph_set_threshold(g, -40);
     ASSERT_GT(size, 150);
