@@ -1,0 +1,105 @@
+// Opening a channel page: from the tap (the page switch and the page's opening
+// with its announcements) to the fully drawn frame and its read requests handed
+// to the link. The whole page tree in the headless display, the store at its
+// defaults, a link that only counts bytes.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+#include "app/lang.h"
+#include "app/page.h"
+#include "app/pages/channel_core.h"
+#include "app/pages/home.h"
+#include "app/pages/placeholders.h"
+#include "app/protocol/link_hooks.h"
+#include "app/protocol/param_meta.h"
+#include "app/protocol/param_store.h"
+#include "app/protocol/preset.h"
+#include "app/protocol/store_hooks.h"
+#include "app/protocol/sync_queues.h"
+#include "app/protocol/sync_tasks.h"
+#include "app/strips.h"
+#include "gui/display.h"
+#include "gui/headless.h"
+#include "gui/style.h"
+#include "gui/timer.h"
+#include "platform/resdisk.h"
+
+namespace {
+
+uint32_t now_ms = 1000;
+uint64_t sent_bytes;
+gui::display *disp;
+
+void setup()
+{
+    if (disp)
+        return;
+    disp = gui::headless_new(1280, 800);
+    gui::tick_set_source([] { return now_ms; });
+    resdisk_mount();
+    lang_register(lang_list);
+    lang_select("en");
+    lang_en = true;
+    fonts_create();
+    gui::set_text_font(gui::screen_active(disp), font_get(16));
+    ch_icons_load();
+    param_meta_init();
+    placeholders_register();
+    register_pages_finish();
+    strip_table_ensure();
+    defaults_init();
+    fill_defaults(param_store, PARAM_COUNT);
+    param_store_init();
+    g_link = {};
+    g_link.send = [](const uint8_t *, int n) {
+        sent_bytes += uint64_t(n);
+        return n;
+    };
+    g_link.type = [] { return 2; };
+    g_store_hooks.page_param = [](param_id id, uint16_t v, bool remote) {
+        if (home_root)
+            page_param(home_root, id, v, remote, true);
+    };
+    page_tree_create();
+    navigate_to(root_view, PAGE_BRIEF);
+    gui::display_refresh(disp);
+}
+
+void open_page(benchmark::State &state, unsigned kind, page_id id)
+{
+    setup();
+    unsigned index = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        navigate_to(home_root, PAGE_BRIEF);
+        gui::display_refresh(disp);
+        sync_queues_init();
+        index = (index + 1) % (kind == CH_INPUT ? INPUT_COUNT : OUTPUT_COUNT);
+        state.ResumeTiming();
+
+        {
+            chan_return_scope scope(ORIGIN_BRIEF, 0);
+            navigate_to(home_root, id);
+            page_select(home_root, int(kind), int(index), true);
+        }
+        gui::display_refresh(disp);
+        now_ms += SYNC_PERIOD_MS;
+        sync_loop_pass(now_ms);
+        for (int i = 0; i < 4 && !queue_empty(&read_pending); i++) {
+            now_ms += SYNC_PERIOD_MS;
+            sync_loop_pass(now_ms);
+        }
+    }
+    state.counters["bytes_sent"] =
+        benchmark::Counter(double(sent_bytes), benchmark::Counter::kAvgIterations);
+}
+
+void BM_open_input_page(benchmark::State &state) { open_page(state, CH_INPUT, PAGE_INPUT); }
+void BM_open_output_page(benchmark::State &state) { open_page(state, CH_OUTPUT, PAGE_OUTPUT); }
+
+} // namespace
+
+BENCHMARK(BM_open_input_page)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_open_output_page)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
