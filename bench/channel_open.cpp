@@ -6,19 +6,20 @@
 
 #include <cstdint>
 
-#include "app/lang.h"
 #include "app/page.h"
 #include "app/pages/channel_core.h"
 #include "app/pages/home.h"
 #include "app/pages/placeholders.h"
+#include "app/protocol/lang.h"
 #include "app/protocol/link_hooks.h"
 #include "app/protocol/param_meta.h"
 #include "app/protocol/param_store.h"
 #include "app/protocol/preset.h"
 #include "app/protocol/store_hooks.h"
+#include "app/protocol/strips.h"
 #include "app/protocol/sync_queues.h"
 #include "app/protocol/sync_tasks.h"
-#include "app/strips.h"
+#include "app/shell_hooks.h"
 #include "gui/display.h"
 #include "gui/headless.h"
 #include "gui/style.h"
@@ -58,8 +59,8 @@ void setup()
     };
     g_link.type = [] { return 2; };
     g_store_hooks.page_param = [](param_id id, uint16_t v, bool remote) {
-        if (home_root)
-            page_param(home_root, id, v, remote, true);
+        if (g_shell.root)
+            page_param(g_shell.root, id, v, remote, true);
     };
     page_tree_create();
     navigate_to(root_view, PAGE_BRIEF);
@@ -72,7 +73,7 @@ void open_page(benchmark::State &state, unsigned kind, page_id id)
     unsigned index = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        navigate_to(home_root, PAGE_BRIEF);
+        navigate_to(g_shell.root, PAGE_BRIEF);
         gui::display_refresh(disp);
         sync_queues_init();
         index = (index + 1) % (kind == CH_INPUT ? INPUT_COUNT : OUTPUT_COUNT);
@@ -80,8 +81,8 @@ void open_page(benchmark::State &state, unsigned kind, page_id id)
 
         {
             chan_return_scope scope(ORIGIN_BRIEF, 0);
-            navigate_to(home_root, id);
-            page_select(home_root, int(kind), int(index), true);
+            navigate_to(g_shell.root, id);
+            page_select(g_shell.root, int(kind), int(index), true);
         }
         gui::display_refresh(disp);
         now_ms += SYNC_PERIOD_MS;

@@ -4,18 +4,19 @@
 #include <cstring>
 
 #include "app/app_state.h"
-#include "app/lang.h"
 #include "app/page.h"
 #include "app/pages/channel_core.h"
 #include "app/pages/home.h"
 #include "app/pages/rename_popup.h"
+#include "app/protocol/lang.h"
 #include "app/protocol/param_conv.h"
 #include "app/protocol/param_links.h"
 #include "app/protocol/param_meta.h"
 #include "app/protocol/param_store.h"
 #include "app/protocol/store_hooks.h"
+#include "app/protocol/strips.h"
 #include "app/protocol/value_text.h"
-#include "app/strips.h"
+#include "app/shell_hooks.h"
 #include "app/ui_common.h"
 #include "app/widgets/buttons.h"
 #include "app/widgets/channel_strip.h"
@@ -266,10 +267,10 @@ void led_refresh()
 void open_channel(unsigned kind, unsigned index)
 {
     static const page_id pages[] = {0, PAGE_INPUT, PAGE_EFX, PAGE_OUTPUT, PAGE_DCA};
-    if (!home_root || kind < 1 || kind > 4)
+    if (!g_shell.root || kind < 1 || kind > 4)
         return;
-    navigate_to(home_root, pages[kind]);
-    page_select(home_root, int(kind), int(index), true);
+    navigate_to(g_shell.root, pages[kind]);
+    page_select(g_shell.root, int(kind), int(index), true);
 }
 
 // ---- EQ selector boxes in the graph
@@ -289,7 +290,7 @@ void show_filter_type(chan_page *p, int box, uint16_t word)
         eq_band_set_type(cut, word);
 }
 
-void show_eq_code(chan_page *p, param_id id, param_code code, int box, int option)
+void show_eq_code(chan_page *p, param_id id, int box, int option)
 {
     obj *o = p->eq_box[box];
     uint16_t v = param_get(id);
@@ -309,7 +310,6 @@ void show_eq_code(chan_page *p, param_id id, param_code code, int box, int optio
             option_box_set_selected(o, 0);
         return;
     }
-    (void)code;
     option_box_set_text(o, option, format_value(kind, v));
     option_box_set_position(o, option, raw_to_percent(kind, v));
     eq_band *b = eq_graph_get_band(p->graph, box - EQ_BOX_BAND1);
@@ -586,6 +586,8 @@ void chan_page_hide(obj *view)
         return;
     timers_stop(p);
     value_edit_hide(p);
+    // The popup belongs to the page that opened it.
+    rename_popup_close();
 }
 
 void chan_page_show(obj *view)
@@ -638,7 +640,7 @@ void chan_page_show_value(chan_page *p, param_id id)
         value_box_set_icon(box_obj, res_path(v == 0 ? "res/common/img_phase_reverse.png"
                                                     : "res/common/img_phase_normal.png"));
     } else if (eq_code_box(p->type, code, &box, &option) && box < p->eq_count) {
-        show_eq_code(p, id, code, box, option);
+        show_eq_code(p, id, box, option);
     } else if (p->type == CH_INPUT) {
         if (code == PC_IN_PHANTOM) {
             strip_set_phantom(p->strip, v != 0);
@@ -725,22 +727,21 @@ void chan_page_back(chan_page *p)
     value_edit_hide(p);
     switch (p->return_origin) {
     case ORIGIN_BRIEF:
-        if (home_root) {
-            navigate_to(home_root, PAGE_BRIEF);
-            if (obj *v = find_view(home_root, PAGE_BRIEF))
+        if (g_shell.root) {
+            navigate_to(g_shell.root, PAGE_BRIEF);
+            if (obj *v = find_view(g_shell.root, PAGE_BRIEF))
                 page_select(v, 0, 0, true);
         }
         break;
     case ORIGIN_OUTPUT_INFO:
     case ORIGIN_FX_INFO: {
+        // Back to the channel information of the page we came from.
         unsigned kind = p->return_origin == ORIGIN_OUTPUT_INFO ? CH_OUTPUT : CH_FX;
         open_channel(kind, unsigned(p->return_index));
-        obj *v =
-            home_root ? find_view(home_root, kind == CH_OUTPUT ? PAGE_OUTPUT : PAGE_EFX) : nullptr;
-        obj *host = v ? page_of_view(v) && page_of_view(v)->child_at
-                            ? page_of_view(v)->child_at(v, 0)
-                            : nullptr
-                      : nullptr;
+        obj *v = g_shell.root ? find_view(g_shell.root, kind == CH_OUTPUT ? PAGE_OUTPUT : PAGE_EFX)
+                              : nullptr;
+        const page_desc *d = v ? page_of_view(v) : nullptr;
+        obj *host = d && d->child_at ? d->child_at(v, 0) : nullptr;
         if (host && is_page_host(host)) {
             gui::obj_show(host, true);
             if (obj *info = host_show_page(host, PAGE_CHINFO))
@@ -749,9 +750,9 @@ void chan_page_back(chan_page *p)
         break;
     }
     default:
-        if (home_root) {
-            navigate_to(home_root, PAGE_LAYER);
-            if (obj *v = find_view(home_root, PAGE_LAYER))
+        if (g_shell.root) {
+            navigate_to(g_shell.root, PAGE_LAYER);
+            if (obj *v = find_view(g_shell.root, PAGE_LAYER))
                 page_select(v, 0, p->type == CH_INPUT ? 254 : -2, true);
         }
         break;

@@ -1,8 +1,8 @@
 #include "app/pages/dyn_core.h"
 
-#include "app/lang.h"
 #include "app/page.h"
 #include "app/pages/channel_core.h"
+#include "app/protocol/lang.h"
 #include "app/protocol/param_conv.h"
 #include "app/protocol/param_meta.h"
 #include "app/protocol/param_store.h"

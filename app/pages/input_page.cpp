@@ -2,15 +2,15 @@
 // strip, with the gate and compressor dialog (page 11) in its own host.
 #include <cstdio>
 
-#include "app/lang.h"
 #include "app/page.h"
 #include "app/pages/channel_core.h"
 #include "app/pages/channel_page.h"
 #include "app/pages/home.h"
 #include "app/pages/rename_popup.h"
+#include "app/protocol/lang.h"
 #include "app/protocol/param_links.h"
 #include "app/protocol/param_store.h"
-#include "app/strips.h"
+#include "app/protocol/strips.h"
 #include "app/ui_common.h"
 #include "app/widgets/buttons.h"
 #include "app/widgets/channel_strip.h"

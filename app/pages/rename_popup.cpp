@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/lang.h"
 #include "app/pages/channel_core.h"
 #include "app/pages/channel_ui.h"
+#include "app/protocol/lang.h"
 #include "app/protocol/param_store.h"
-#include "app/strips.h"
+#include "app/protocol/strips.h"
 #include "app/ui_common.h"
 #include "app/widgets/buttons.h"
 #include "gui/display.h"

@@ -5,19 +5,20 @@
 #include <cstring>
 
 #include "app/app_state.h"
-#include "app/lang.h"
 #include "app/page.h"
 #include "app/pages/channel_core.h"
 #include "app/pages/home.h"
 #include "app/pages/placeholders.h"
 #include "app/pages/rename_popup.h"
+#include "app/protocol/lang.h"
 #include "app/protocol/link_hooks.h"
 #include "app/protocol/param_meta.h"
 #include "app/protocol/param_store.h"
 #include "app/protocol/preset.h"
 #include "app/protocol/store_hooks.h"
+#include "app/protocol/strips.h"
 #include "app/protocol/sync_queues.h"
-#include "app/strips.h"
+#include "app/shell_hooks.h"
 #include "app/ui_common.h"
 #include "gui/display.h"
 #include "gui/font.h"
@@ -65,12 +66,12 @@ void ChannelPages::SetUp()
     fill_defaults(param_store, PARAM_COUNT);
     g_link = {};
     g_store_hooks.page_param = [](param_id id, uint16_t v, bool remote) {
-        if (home_root)
-            page_param(home_root, id, v, remote, true);
+        if (g_shell.root)
+            page_param(g_shell.root, id, v, remote, true);
     };
     g_store_hooks.page_name = [](strip_no s, const char *n) {
-        if (home_root)
-            page_name(home_root, uint8_t(s), n, true);
+        if (g_shell.root)
+            page_name(g_shell.root, uint8_t(s), n, true);
     };
     rename_popup_close();
     navigate_to(root_view, PAGE_BRIEF);
@@ -123,11 +124,11 @@ gui::obj *ChannelPages::open(unsigned kind, unsigned index, int origin)
     page_id id = kind == CH_INPUT ? PAGE_INPUT : PAGE_OUTPUT;
     {
         chan_return_scope scope(origin, 0);
-        navigate_to(home_root, id);
-        page_select(home_root, int(kind), int(index), true);
+        navigate_to(g_shell.root, id);
+        page_select(g_shell.root, int(kind), int(index), true);
     }
     advance(50);
-    return find_view(home_root, id);
+    return find_view(g_shell.root, id);
 }
 
 pair_list ChannelPages::take_writes()

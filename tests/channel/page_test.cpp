@@ -12,8 +12,9 @@
 #include "app/protocol/param_links.h"
 #include "app/protocol/param_store.h"
 #include "app/protocol/store_names.h"
+#include "app/protocol/strips.h"
 #include "app/protocol/value_text.h"
-#include "app/strips.h"
+#include "app/shell_hooks.h"
 #include "app/ui_common.h"
 #include "app/widgets/channel_strip.h"
 #include "app/widgets/eq_graph.h"
@@ -87,7 +88,7 @@ TEST_F(ChannelPages, StepsGoToTheSelectedControlOnly)
     tap(p->adjust.minus);
     tap(p->adjust.minus);
     EXPECT_EQ(take_writes(), (pair_list {{in_id(3, PC_IN_GAIN), 19}}));
-    page_step(home_root, 2, +1, true); // the encoder
+    page_step(g_shell.root, 2, +1, true); // the encoder
     EXPECT_EQ(take_writes(), (pair_list {{in_id(3, PC_IN_GAIN), 20}}));
     EXPECT_STREQ(value_box_get_value(p->gain), "20");
 
@@ -129,7 +130,7 @@ TEST_F(ChannelPages, RemoteChangesFollowAndOutOfTableWordsAreIgnored)
 
     // The fifth band's codes reach no box and no graph band.
     for (param_code c = 68; c <= 71; c++)
-        page_param(home_root, in_id(3, c), 500, true, true);
+        page_param(g_shell.root, in_id(3, c), 500, true, true);
     EXPECT_EQ(eq_graph_get_band_count(p->graph), 4);
 
     param_set(in_id(3, PC_IN_SEND_OUT + 2), 0x8000 | 1100);
@@ -172,7 +173,7 @@ TEST_F(ChannelPages, BackFollowsTheReturnTarget)
     open(CH_INPUT, 3, ORIGIN_BRIEF);
     chan_page *p = input_page_state;
     tap(p->back);
-    gui::obj *home_host = page_of_view(home_root)->child_at(home_root, 0);
+    gui::obj *home_host = page_of_view(g_shell.root)->child_at(g_shell.root, 0);
     EXPECT_EQ(view_page_id(host_current(home_host)), PAGE_BRIEF);
     open(CH_OUTPUT, 3, ORIGIN_LAYER);
     tap(output_page_state->back);
@@ -218,13 +219,13 @@ TEST_F(ChannelPages, OutputPageSourcePanelAndCompressor)
     EXPECT_FALSE(shown(strip_source_chip(p->strip, 39)));
 
     tap(p->comp);
-    gui::obj *view = find_view(home_root, PAGE_OUTCOMP);
+    gui::obj *view = find_view(g_shell.root, PAGE_OUTCOMP);
     dyn_page *d = dyn_page_of(view);
     ASSERT_TRUE(d && shown(view));
     // The switch follows the mixer, not only taps.
     param_set(out_id(16, PC_OUT_COMP_ON), 1);
     EXPECT_TRUE(gui::switch_checked(d->comp_switch));
-    page_param(home_root, out_id(16, PC_OUT_COMP_ON), 0, true, true);
+    page_param(g_shell.root, out_id(16, PC_OUT_COMP_ON), 0, true, true);
     EXPECT_FALSE(gui::switch_checked(d->comp_switch));
     take_writes();
     tap(d->comp_switch);
@@ -243,7 +244,7 @@ TEST_F(ChannelPages, InputDynamicsSwitchToggles)
 {
     open(CH_INPUT, 3);
     tap(input_page_state->gate);
-    gui::obj *view = find_view(home_root, PAGE_IN_CHARTS);
+    gui::obj *view = find_view(g_shell.root, PAGE_IN_CHARTS);
     dyn_page *d = dyn_page_of(view);
     ASSERT_TRUE(d && shown(view));
     param_set(in_id(3, PC_IN_GATE_ON), 5);
@@ -275,4 +276,24 @@ TEST_F(ChannelPages, HeadphoneToastStaysTwoSecondsAfterTheLastChange)
     EXPECT_FALSE(headphone_toast_visible());
     show_headphone_toast();
     EXPECT_TRUE(headphone_toast_visible());
+}
+
+TEST_F(ChannelPages, GoldensAtDefaults)
+{
+    open(CH_INPUT, 2);
+    advance(200);
+    EXPECT_EQ(golden("input_page"), "");
+    tap(input_page_state->gate);
+    advance(200);
+    EXPECT_EQ(golden("input_dynamics"), "");
+    open(CH_OUTPUT, 16);
+    advance(200);
+    EXPECT_EQ(golden("output_page"), "");
+    tap(output_page_state->comp);
+    advance(200);
+    EXPECT_EQ(golden("output_compressor"), "");
+    open(CH_INPUT, 26);
+    tap(input_page_state->rename);
+    advance(200);
+    EXPECT_EQ(golden("rename_popup"), "");
 }
