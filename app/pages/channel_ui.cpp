@@ -11,6 +11,7 @@
 #include "app/protocol/value_text.h"
 #include "app/ui_common.h"
 #include "app/widgets/buttons.h"
+#include "app/widgets/option_box.h"
 #include "app/widgets/value_box.h"
 #include "gui/event.h"
 #include "gui/font.h"
@@ -131,8 +132,16 @@ void pen_clicked(obj *box, uint16_t id, uint16_t, void *user)
 {
     if (user != edit_owner || box != edit_box)
         return;
-    entry_open(box, value_box_get_value_area(box), user, id, TEXT_EDIT_TAP_ACCEPTS,
-               format_param(id), value_typed);
+    // Over the value: the value area of a value box, the chosen row of an option box.
+    gui::area a = box->coords;
+    if (value_box_is(box)) {
+        a = value_box_get_value_area(box);
+    } else {
+        int row = option_box_get_selected(box);
+        if (row >= 0)
+            a = option_box_get_row_area(box, row);
+    }
+    entry_open(box, a, user, id, TEXT_EDIT_TAP_ACCEPTS, format_param(id), value_typed);
 }
 
 } // namespace

@@ -36,6 +36,7 @@ void graph_dragged(gui::event *e)
 void create(obj *view, page_id)
 {
     dyn_page *d = dyn_page_create(view, CH_OUTPUT);
+    gui::set_flex_main_place(d->panel, gui::flex_align::space_between);
     obj *col = gui::obj_create(d->panel);
     set_box_style(col, gui::pct(80), gui::pct(100), 8, gui::opa_0, 0, 0, 0);
     gui::set_pad_top(col, 24);

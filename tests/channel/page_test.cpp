@@ -18,6 +18,7 @@
 #include "app/ui_common.h"
 #include "app/widgets/channel_strip.h"
 #include "app/widgets/eq_graph.h"
+#include "app/widgets/option_box.h"
 #include "app/widgets/value_box.h"
 #include "gui/display.h"
 #include "gui/headless.h"
@@ -115,6 +116,30 @@ TEST_F(ChannelPages, EditPenTypesAValueClampedToItsRange)
     text_edit_control('\r');
     EXPECT_FALSE(text_edit_active());
     EXPECT_EQ(take_writes(), (pair_list {{in_id(3, PC_IN_GAIN), 60}}));
+}
+
+TEST_F(ChannelPages, BandBoxRowsEditTheirOwnCode)
+{
+    open(CH_INPUT, 3);
+    chan_page *p = input_page_state;
+    gui::obj *band2 = p->eq_box[EQ_BOX_BAND1 + 1];
+    option_box_set_selected(band2, 1);
+    tap(band2); // the middle row: the gain
+    EXPECT_EQ(p->selected, in_id(3, 58));
+    ASSERT_TRUE(shown(edit_button_obj()));
+    tap(edit_button_obj());
+    ASSERT_TRUE(text_edit_active());
+    text_edit_type("3");
+    text_edit_control('\r');
+    EXPECT_EQ(take_writes(), (pair_list {{in_id(3, 58), 530}}));
+
+    // The slope row of a filter box steps the slope; no pen there.
+    gui::obj *hp = p->eq_box[EQ_BOX_HP];
+    option_box_set_selected(hp, 2);
+    chan_page_select(p, hp);
+    EXPECT_EQ(p->selected, in_id(3, PC_IN_HPF_TYPE));
+    EXPECT_EQ(p->step_mode, 1);
+    EXPECT_FALSE(shown(edit_button_obj()));
 }
 
 TEST_F(ChannelPages, RemoteChangesFollowAndOutOfTableWordsAreIgnored)
