@@ -1,4 +1,5 @@
 #include "app/pages/channel_page.h"
+#include "app/palette.h"
 
 #include <cstdio>
 #include <cstring>
@@ -393,9 +394,9 @@ obj *chan_value_box(obj *parent, const char *title, const char *value)
 obj *chan_button(obj *parent, const char *text)
 {
     obj *b = flat_button_create(parent);
-    gui::set_bg_color(b, 0x39E8);
+    gui::set_bg_color(b, pal_control_bg);
     gui::set_border_width(b, 2);
-    gui::set_border_color(b, 0x52CB);
+    gui::set_border_color(b, pal_frame);
     gui::set_border_opa(b, gui::opa_cover);
     gui::set_radius(b, 6);
     flat_button_set_text(b, lang_text(text));
@@ -420,14 +421,14 @@ chan_page *chan_page_create(obj *view, unsigned type, void (*middle)(chan_page *
     gui::obj_set_user_data(view, p);
     gui::obj_listen(view, view_deleted, gui::ev_delete, p);
 
-    set_box_style(view, gui::pct(100), gui::pct(100), 0, gui::opa_cover, 0x2966, 0, 0);
+    set_box_style(view, gui::pct(100), gui::pct(100), 0, gui::opa_cover, pal_graph_bg, 0, 0);
     gui::set_pad_top(view, 1);
     gui::set_pad_bottom(view, 1);
     gui::set_pad_right(view, 3);
     set_flex(view, gui::flex_flow::row, gui::flex_align::start, gui::flex_align::start,
              gui::flex_align::start, 8);
     gui::set_text_font(view, font_get(18));
-    gui::set_text_color(view, 0xFFFF);
+    gui::set_text_color(view, pal_white);
     gui::obj_set_flag(view, gui::flag_scrollable, false);
 
     obj *left = flex_box(view, -1, gui::pct(100), gui::flex_flow::column, 8);
@@ -449,7 +450,7 @@ chan_page *chan_page_create(obj *view, unsigned type, void (*middle)(chan_page *
         obj *b = chan_button(col, i == 0 ? "复位" : "直通");
         gui::set_size(b, gui::pct(100), 48);
         gui::set_radius(b, 4);
-        gui::set_bg_color(b, 0xFA08, gui::state_pressed);
+        gui::set_bg_color(b, pal_pressed_orange, gui::state_pressed);
         if (i == 0) {
             p->reset = b;
             gui::obj_listen(b, reset_clicked, gui::ev_clicked, p);
@@ -463,7 +464,7 @@ chan_page *chan_page_create(obj *view, unsigned type, void (*middle)(chan_page *
     gui::set_size(p->graph, -1, gui::pct(100));
     gui::set_width(p->graph, 10);
     gui::set_flex_grow(p->graph, 1);
-    gui::set_bg_color(p->graph, 0x2966);
+    gui::set_bg_color(p->graph, pal_graph_bg);
     gui::set_text_font(p->graph, font_get(12));
     eq_graph_set_curve_color(p->graph, gui::palette_main(gui::palette::red));
     eq_graph_add_low_cut(p->graph, 23, 8);
@@ -495,7 +496,7 @@ chan_page *chan_page_create(obj *view, unsigned type, void (*middle)(chan_page *
             gui::set_width(p->eq_box[i], 120);
         }
         obj *div = gui::obj_create(selectors);
-        set_box_style(div, 1, gui::pct(100), 0, gui::opa_cover, 0x52CB, 0, 0);
+        set_box_style(div, 1, gui::pct(100), 0, gui::opa_cover, pal_frame, 0, 0);
         obj *wrap = gui::obj_create(selectors);
         set_box_style(wrap, -1, gui::pct(100), 0, gui::opa_0, 0, 0, 0);
         gui::obj_set_flag(wrap, gui::flag_scrollable, false);
@@ -529,11 +530,11 @@ chan_page *chan_page_create(obj *view, unsigned type, void (*middle)(chan_page *
     p->strip = strip_create(strip_col);
     gui::set_size(p->strip, gui::pct(100), gui::pct(100));
     gui::set_pad_all(p->strip, 8);
-    gui::set_bg_color(p->strip, 0x39E8);
-    gui::set_text_color(p->strip, 0xFFFF);
+    gui::set_bg_color(p->strip, pal_control_bg);
+    gui::set_text_color(p->strip, pal_white);
     strip_set_meter_range(p->strip, -1, 0, 120);
     if (obj *f = strip_part_obj(p->strip, STRIP_PART_FADER))
-        fader_set_fill_colour(f, 0xF568);
+        fader_set_fill_colour(f, pal_meter_fill);
     if (obj *pan = strip_part_obj(p->strip, STRIP_PART_PAN))
         gui::obj_set_flag(pan, gui::flag_checkable, true);
     if (obj *enter = strip_part_obj(p->strip, STRIP_PART_ENTER))

@@ -1,4 +1,5 @@
 #include "app/pages/channel_ui.h"
+#include "app/palette.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,7 +41,7 @@ void arrows_active(adjust_column *a, bool on)
 {
     for (obj *img : {a->arrow_up, a->arrow_down}) {
         gui::set_image_opa(img, on ? gui::opa_cover : gui::opa_pct(30));
-        gui::set_image_recolor(img, 0x07E0);
+        gui::set_image_recolor(img, pal_green);
         gui::set_image_recolor_opa(img, on ? gui::opa_cover : gui::opa_0);
     }
 }
@@ -83,11 +84,11 @@ obj *step_button(obj *parent, const char *text, adjust_column *a)
 {
     obj *b = flat_button_create(parent);
     gui::set_size(b, gui::pct(100), 48);
-    gui::set_bg_color(b, 0x39E8);
+    gui::set_bg_color(b, pal_control_bg);
     gui::set_border_width(b, 2);
-    gui::set_border_color(b, 0x52CB);
+    gui::set_border_color(b, pal_frame);
     gui::set_border_opa(b, gui::opa_cover);
-    gui::set_bg_color(b, 0xFA08, gui::state_pressed);
+    gui::set_bg_color(b, pal_pressed_orange, gui::state_pressed);
     flat_button_set_text(b, text);
     if (obj *l = flat_button_label(b))
         gui::set_text_font(l, font_get(24));
@@ -156,7 +157,7 @@ obj *adjust_column_create(obj *parent, adjust_column *a, int width)
     gui::obj_set_flag(col, gui::flag_scrollable, false);
     a->plus = step_button(col, "+", a);
     a->pad = gui::obj_create(col);
-    set_box_style(a->pad, gui::pct(100), -1, 0, gui::opa_cover, 0x39E8, 6, 0);
+    set_box_style(a->pad, gui::pct(100), -1, 0, gui::opa_cover, pal_control_bg, 6, 0);
     gui::obj_set_flag(a->pad, gui::flag_scrollable, false);
     gui::obj_set_flag(a->pad, gui::flag_press_lock, true);
     gui::obj_listen(a->pad, pad_event, gui::ev_all, a);

@@ -1,4 +1,5 @@
 #include "app/pages/dyn_core.h"
+#include "app/palette.h"
 
 #include "app/page.h"
 #include "app/pages/channel_core.h"
@@ -89,14 +90,14 @@ dyn_page *dyn_page_create(obj *view, unsigned type)
     gui::obj_listen(view, view_deleted, gui::ev_delete, d);
 
     set_box_style(view, gui::pct(100), gui::pct(100), 0, gui::opa_pct(60), 0x0000, 0, 0);
-    gui::set_text_color(view, 0xFFFF);
+    gui::set_text_color(view, pal_white);
     gui::set_text_font(view, font_get(18));
     gui::obj_set_flag(view, gui::flag_scrollable, false);
 
     d->panel = gui::obj_create(view);
     set_box_style(d->panel, gui::pct(80), gui::pct(80), 12, gui::opa_cover, 0x0000, 12, 0);
     gui::set_shadow_width(d->panel, 20);
-    gui::set_shadow_color(d->panel, 0x07E0);
+    gui::set_shadow_color(d->panel, pal_green);
     gui::set_shadow_opa(d->panel, gui::opa_cover);
     gui::obj_center(d->panel);
     set_flex(d->panel, gui::flex_flow::row, gui::flex_align::start, gui::flex_align::start,
@@ -105,7 +106,7 @@ dyn_page *dyn_page_create(obj *view, unsigned type)
 
     d->close = gui::obj_create(d->panel);
     set_box_style(d->close, 48, 48, 0, gui::opa_cover, 0x0000, gui::radius_circle, 2);
-    gui::set_bg_color(d->close, 0xF800, gui::state_pressed);
+    gui::set_bg_color(d->close, pal_red, gui::state_pressed);
     gui::set_border_color(d->close, 0xC618);
     gui::obj_set_flag(d->close, gui::flag_ignore_layout, true);
     gui::obj_set_flag(d->close, gui::flag_scrollable, false);
@@ -166,7 +167,7 @@ void dyn_page_finish(dyn_page *d)
     radio_set_callback(d->radio, radio_changed);
     obj *col = adjust_column_create(d->panel, &d->adjust, 100);
     gui::set_bg_opa(col, gui::opa_cover);
-    gui::set_bg_color(col, 0x3186);
+    gui::set_bg_color(col, pal_panel_dark);
     gui::obj_bring_to_front(d->close);
 }
 

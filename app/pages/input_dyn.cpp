@@ -6,6 +6,7 @@
 #include "app/pages/channel_core.h"
 #include "app/pages/dyn_core.h"
 #include "app/pages/home.h"
+#include "app/palette.h"
 #include "app/protocol/param_conv.h"
 #include "app/protocol/param_meta.h"
 #include "app/protocol/param_store.h"
@@ -89,7 +90,7 @@ void create(obj *view, page_id)
     d->gate_graph = gate_graph_create(gate, nullptr, 0, nullptr, 0);
     gui::set_width(d->gate_graph, gui::pct(100));
     gui::set_flex_grow(d->gate_graph, 1);
-    gui::set_bg_color(d->gate_graph, 0x07E0, gui::part_indicator);
+    gui::set_bg_color(d->gate_graph, pal_green, gui::part_indicator);
     gate_times(d->gate_graph);
     gui::obj_listen(d->gate_graph, gate_dragged, gui::ev_value_changed, d);
     obj *gb = dyn_box(d, gate, "阈值", "0dB", PC_IN_GATE_THRESH);
@@ -97,7 +98,7 @@ void create(obj *view, page_id)
     gui::set_size(gb, gui::pct(60), 80);
 
     obj *div = gui::obj_create(d->panel);
-    set_box_style(div, 1, gui::pct(100), 0, gui::opa_cover, 0x52CB, 0, 0);
+    set_box_style(div, 1, gui::pct(100), 0, gui::opa_cover, pal_frame, 0, 0);
 
     obj *comp = column(d->panel, -1);
     gui::set_flex_grow(comp, 1);
@@ -106,7 +107,7 @@ void create(obj *view, page_id)
     d->comp_graph = dyn_graph_create(comp, nullptr, 0, nullptr, 0);
     gui::set_width(d->comp_graph, gui::pct(100));
     gui::set_flex_grow(d->comp_graph, 1);
-    gui::set_bg_color(d->comp_graph, 0xFFE0, gui::part_indicator);
+    gui::set_bg_color(d->comp_graph, pal_yellow, gui::part_indicator);
     gui::obj_listen(d->comp_graph, comp_dragged, gui::ev_value_changed, d);
     obj *r1 = box_row(comp, 80);
     dyn_box(d, r1, "阈值", "0dB", PC_IN_COMP_THRESH);

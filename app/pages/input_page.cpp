@@ -7,6 +7,7 @@
 #include "app/pages/channel_page.h"
 #include "app/pages/home.h"
 #include "app/pages/rename_popup.h"
+#include "app/palette.h"
 #include "app/protocol/lang.h"
 #include "app/protocol/param_links.h"
 #include "app/protocol/param_store.h"
@@ -107,7 +108,7 @@ void build_middle(chan_page *p, obj *mid)
     tag_set(p->phase, int(PC_IN_PHASE));
 
     obj *div = gui::obj_create(below);
-    set_box_style(div, 1, gui::pct(100), 0, gui::opa_cover, 0x630C, 0, 0);
+    set_box_style(div, 1, gui::pct(100), 0, gui::opa_cover, pal_panel_light, 0, 0);
 
     obj *sends = gui::obj_create(below);
     set_box_style(sends, -1, gui::pct(100), 0, gui::opa_0, 0, 0, 0);

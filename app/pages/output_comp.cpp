@@ -3,6 +3,7 @@
 #include "app/pages/channel_core.h"
 #include "app/pages/dyn_core.h"
 #include "app/pages/home.h"
+#include "app/palette.h"
 #include "app/protocol/param_conv.h"
 #include "app/protocol/param_meta.h"
 #include "app/protocol/param_store.h"
@@ -48,7 +49,7 @@ void create(obj *view, page_id)
     d->comp_graph = dyn_graph_create(col, nullptr, 0, nullptr, 0);
     gui::set_width(d->comp_graph, gui::pct(100));
     gui::set_flex_grow(d->comp_graph, 1);
-    gui::set_bg_color(d->comp_graph, 0xFFE0, gui::part_indicator);
+    gui::set_bg_color(d->comp_graph, pal_yellow, gui::part_indicator);
     gui::obj_listen(d->comp_graph, graph_dragged, gui::ev_value_changed, d);
     obj *row = gui::obj_create(col);
     set_box_style(row, gui::pct(80), 80, 0, gui::opa_0, 0, 0, 0);

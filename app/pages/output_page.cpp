@@ -8,6 +8,7 @@
 #include "app/pages/channel_page.h"
 #include "app/pages/home.h"
 #include "app/pages/rename_popup.h"
+#include "app/palette.h"
 #include "app/protocol/lang.h"
 #include "app/protocol/param_store.h"
 #include "app/protocol/store_hooks.h"
@@ -211,8 +212,8 @@ void show_headphone_toast()
             return;
         phones.holder = gui::obj_create(top);
         set_box_style(phones.holder, gui::size_content, gui::size_content, 16, gui::opa_cover,
-                      0x2104, 12, 1);
-        gui::set_border_color(phones.holder, 0xFFFF);
+                      pal_panel_darkest, 12, 1);
+        gui::set_border_color(phones.holder, pal_white);
         gui::obj_set_flag(phones.holder, gui::flag_ignore_layout, true);
         gui::obj_set_flag(phones.holder, gui::flag_clickable, false);
         gui::obj_center(phones.holder);

@@ -1,4 +1,5 @@
 #include "app/pages/rename_popup.h"
+#include "app/palette.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -41,7 +42,7 @@ popup_state *open_popup;
 void highlight(popup_state *p, int icon)
 {
     for (int i = 0; i < p->tile_count; i++)
-        gui::set_bg_color(p->tiles[i], i == icon ? 0x07E0 : 0xAD55);
+        gui::set_bg_color(p->tiles[i], i == icon ? pal_green : 0xAD55);
     p->icon = icon;
 }
 
@@ -119,7 +120,7 @@ obj *header_button(obj *parent, int width)
 {
     obj *b = flat_button_create(parent);
     gui::set_size(b, width, gui::pct(100));
-    gui::set_bg_color(b, 0x39E8);
+    gui::set_bg_color(b, pal_control_bg);
     gui::set_bg_color(b, gui::palette_main(gui::palette::blue), gui::state_pressed);
     return b;
 }
@@ -173,9 +174,9 @@ void rename_popup_open(unsigned kind, unsigned index)
     gui::obj_listen(p->layer, layer_deleted, gui::ev_delete, p);
 
     obj *panel = gui::obj_create(p->layer);
-    set_box_style(panel, gui::pct(84), gui::pct(90), 12, gui::opa_cover, 0x4208, 12, 0);
+    set_box_style(panel, gui::pct(84), gui::pct(90), 12, gui::opa_cover, pal_panel, 12, 0);
     gui::set_shadow_width(panel, 20);
-    gui::set_shadow_color(panel, 0xFFFF);
+    gui::set_shadow_color(panel, pal_white);
     gui::set_shadow_opa(panel, gui::opa_cover);
     gui::obj_center(panel);
     set_flex(panel, gui::flex_flow::column, gui::flex_align::start, gui::flex_align::center,
@@ -223,7 +224,7 @@ void rename_popup_open(unsigned kind, unsigned index)
         gui::obj_set_flag(img, gui::flag_clickable, false);
         obj *l = gui::label_create(t);
         gui::label_set_text(l, icon_label_of(ch_icon_name(i)));
-        gui::set_text_color(l, 0xFFFF);
+        gui::set_text_color(l, pal_white);
         gui::set_text_font(l, font_get(14));
         gui::obj_set_flag(l, gui::flag_clickable, false);
         gui::obj_listen(t, tile_clicked, gui::ev_clicked, nullptr);
