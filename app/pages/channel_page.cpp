@@ -505,7 +505,7 @@ chan_page *chan_page_create(obj *view, unsigned type, void (*middle)(chan_page *
         gui::set_bg_opa(p->band_row, gui::opa_0, gui::part_scrollbar);
         gui::set_bg_opa(p->band_row, gui::opa_pct(50), gui::part_scrollbar | gui::state_scrolled);
         for (int b = 0; b < bands; b++) {
-            char title[4];
+            char title[12];
             std::snprintf(title, sizeof title, "%d", b + 1);
             obj *o = eq_selector(p->band_row, title);
             gui::set_flex_grow(o, 0);
