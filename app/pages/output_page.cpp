@@ -96,6 +96,9 @@ void create(obj *view, page_id)
         gui::obj_set_flag(pan, gui::flag_checkable, false);
     strip_hide_pan(p->strip);
     strip_hide_phantom(p->strip);
+    // An output has no +48V: not even its caption shows.
+    if (obj *phantom = strip_part_obj(p->strip, STRIP_PART_PHANTOM))
+        gui::obj_show(phantom, false);
     g_store_hooks.headphone_changed = show_headphone_toast;
 }
 

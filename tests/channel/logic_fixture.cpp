@@ -35,8 +35,6 @@ void ChannelLogic::TearDown()
 {
     g_store_hooks = {};
     current = nullptr;
-    lang_select("zh-cn");
-    lang_en = false;
 }
 
 pair_list ChannelLogic::take_writes()

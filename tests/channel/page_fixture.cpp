@@ -16,6 +16,7 @@
 #include "app/protocol/param_store.h"
 #include "app/protocol/preset.h"
 #include "app/protocol/store_hooks.h"
+#include "app/protocol/store_names.h"
 #include "app/protocol/strips.h"
 #include "app/protocol/sync_queues.h"
 #include "app/shell_hooks.h"
@@ -62,8 +63,11 @@ void ChannelPages::SetUp()
         page_tree_create();
         tree_built = true;
     }
+    lang_select("en");
+    lang_en = true;
     // Every test starts from the defaults, on the brief page, with empty queues.
     fill_defaults(param_store, PARAM_COUNT);
+    store_names_init();
     g_link = {};
     g_store_hooks.page_param = [](param_id id, uint16_t v, bool remote) {
         if (g_shell.root)

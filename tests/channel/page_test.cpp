@@ -301,6 +301,8 @@ TEST_F(ChannelPages, HeadphoneToastStaysTwoSecondsAfterTheLastChange)
     EXPECT_FALSE(headphone_toast_visible());
     show_headphone_toast();
     EXPECT_TRUE(headphone_toast_visible());
+    advance(2100);
+    EXPECT_FALSE(headphone_toast_visible());
 }
 
 TEST_F(ChannelPages, GoldensAtDefaults)
