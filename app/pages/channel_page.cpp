@@ -264,15 +264,7 @@ void led_refresh()
         g_store_hooks.led_refresh_all();
 }
 
-// Opens a channel page as the home page does: navigate there, then tell it.
-void open_channel(unsigned kind, unsigned index)
-{
-    static const page_id pages[] = {0, PAGE_INPUT, PAGE_EFX, PAGE_OUTPUT, PAGE_DCA};
-    if (!g_shell.root || kind < 1 || kind > 4)
-        return;
-    navigate_to(g_shell.root, pages[kind]);
-    page_select(g_shell.root, int(kind), int(index), true);
-}
+void open_channel(unsigned kind, unsigned index) { show_channel_page(int(kind), int(index)); }
 
 // ---- EQ selector boxes in the graph
 void show_filter_type(chan_page *p, int box, uint16_t word)
@@ -420,6 +412,8 @@ chan_page *chan_page_create(obj *view, unsigned type, void (*middle)(chan_page *
     p->adjust.user = p;
     gui::obj_set_user_data(view, p);
     gui::obj_listen(view, view_deleted, gui::ev_delete, p);
+    // Whenever the shown page changes the popup closes.
+    home_page_shown_extra = rename_popup_close;
 
     set_box_style(view, gui::pct(100), gui::pct(100), 0, gui::opa_cover, pal_graph_bg, 0, 0);
     gui::set_pad_top(view, 1);

@@ -33,6 +33,8 @@ namespace {
 
 bool shown(const gui::obj *o)
 {
+    if (!o)
+        return false;
     for (; o; o = o->parent)
         if (gui::obj_has_flag(o, gui::flag_hidden))
             return false;
@@ -307,6 +309,9 @@ TEST_F(ChannelPages, HeadphoneToastStaysTwoSecondsAfterTheLastChange)
 
 TEST_F(ChannelPages, GoldensAtDefaults)
 {
+    // What other pages show (the top bar's level bars) follows the defaults too.
+    for (int id = 0; id <= ID_LAST; id++)
+        announce_stored(param_id(id));
     open(CH_INPUT, 2);
     advance(200);
     EXPECT_EQ(golden("input_page"), "");
