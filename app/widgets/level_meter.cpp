@@ -125,10 +125,20 @@ void meter_event(const gui::obj_class *cls, gui::event *e)
     if (e->target_deleted || e->target != e->current)
         return;
     level_meter *m = (level_meter *)e->target;
-    if (e->code == gui::ev_size_changed)
+    if (e->code == gui::ev_size_changed) {
         build_images(m);
-    else if (e->code == gui::ev_draw_main)
+    } else if (e->code == gui::ev_draw_main) {
         draw(m, gui::event_draw_ctx(e));
+    } else if (e->code == gui::ev_cover_check) {
+        // The two images fill the whole meter with opaque pixels, so what lies behind it
+        // need not be drawn first.
+        gui::cover_check_info *info = (gui::cover_check_info *)e->param;
+        obj *o = &m->base;
+        if (info->result != gui::cover::masked && m->unlit && m->lit &&
+            gui::obj_inset_left(o) == 0 && gui::obj_inset_top(o) == 0 &&
+            gui::get_opa(o) == gui::opa_cover && gui::area_inside(info->a, o->coords))
+            info->result = gui::cover::covered;
+    }
 }
 
 } // namespace
