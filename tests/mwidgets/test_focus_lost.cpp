@@ -53,7 +53,7 @@ void pump_and_read()
 
 TEST(WindowFocus, LosingTheFocusEndsADrag)
 {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
     sdl_config cfg {"focus test", 640, 480, false, true};
     display *d = sdl_open(&cfg);
     if (!d)
