@@ -14,6 +14,9 @@ struct shell_hooks {
     gui::obj *root;
     // Shows the link state in the top bar (online / offline).
     void (*set_online)(bool online);
+    // Shows the link's state in words beside it ("online", "sync 45 %", "demo",
+    // or why it is offline).
+    void (*set_link_text)(const char *text);
     // Registers a stand-in for every page id that no real page registered; called
     // once at start before the page table is finished.
     void (*register_stand_ins)();

@@ -11,6 +11,7 @@
 #include "app/factory.h"
 #include "app/link/link_start.h"
 #include "app/link/probe.h"
+#include "app/link_status.h"
 #include "app/main_loop.h"
 #include "app/page.h"
 #include "app/pending.h"
@@ -114,6 +115,7 @@ void app_shutdown()
     text_edit_cancel();
     edit_button_hide();
     wheel_detach();
+    link_status_stop();
     link_close();
 }
 
@@ -172,6 +174,7 @@ int app_init(int argc, char **argv)
         device_list_open();
 
     wheel_attach();
+    link_status_start();
     supervise_start();
     return CMD_GO_ON;
 }

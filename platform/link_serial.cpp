@@ -1,6 +1,8 @@
-// Serial link over termios. A port is named "COMn"; the device path comes from
-// the setting COMn of section "serial" of ./nativecfg.ini, else /dev/ttyS<n-1>.
-// A reader thread moves arriving bytes into the link's FIFO.
+// Serial link over termios. A port is named "COMn" (the device path comes from
+// the setting COMn of section "serial" of ./nativecfg.ini, else /dev/ttyS<n-1>)
+// or by its device path. A reader thread moves arriving bytes into the link's
+// FIFO. A port that cannot be opened, or whose device went away, is tried again
+// every few seconds from the main loop.
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -16,6 +18,7 @@
 #include "platform/ini.h"
 #include "platform/link.h"
 #include "platform/link_internal.h"
+#include "platform/link_reason.h"
 #include "platform/thread.h"
 
 namespace {
@@ -27,8 +30,13 @@ struct serial_link {
     std::atomic<bool> running{false};
     std::atomic<bool> gone{false};   // the device went away; nothing more is read
     thread_rec thread{};
+    bool thread_started = false;
     uint8_t read_buffer[256];
+    uint32_t tried_at = 0; // link_tick() of the last open attempt
+    int last_err = -1;     // errno of the last failed attempt (-1: none yet)
 };
+
+constexpr uint32_t SERIAL_RETRY_MS = 3000;
 
 serial_link *serial = nullptr;
 
@@ -101,27 +109,53 @@ bool configure(int fd, int speed)
 bool port_open(serial_link *s, const char *name, int speed)
 {
     char path[256];
-    if (!serial_device_path(name, path, sizeof path))
+    s->tried_at = link_tick();
+    if (!serial_device_path(name, path, sizeof path)) {
+        link_report(LINK_REASON_SERIAL_NAME, name, 0);
+        s->last_err = 0;
         return false;
+    }
     s->fd = open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (s->fd < 0)
-        return false;
-    if (ioctl(s->fd, TIOCEXCL) != 0 || !configure(s->fd, speed)) {
+    int err = errno;
+    if (s->fd >= 0 && (ioctl(s->fd, TIOCEXCL) != 0 || !configure(s->fd, speed))) {
+        err = errno;
         close(s->fd);
         s->fd = -1;
+    }
+    if (s->fd < 0) {
+        link_report(LINK_REASON_SERIAL_OPEN, path, err);
+        s->last_err = err;
         return false;
     }
     // Purged here rather than in the reader, so that no frame sent right after
     // opening can be thrown away by it.
     tcflush(s->fd, TCIOFLUSH);
+    s->gone.store(false);
     s->running.store(true);
     if (thread_start(&s->thread, reader, s) != 0) {
         s->running.store(false);
         close(s->fd);
         s->fd = -1;
+        link_report(LINK_REASON_SERIAL_OPEN, path, EAGAIN);
         return false;
     }
+    s->thread_started = true;
+    s->last_err = -1;
+    link_report_ok();
     return true;
+}
+
+// Ends the reader and closes the port (the link object stays).
+void port_close(serial_link *s)
+{
+    if (s->thread_started) {
+        s->running.store(false, std::memory_order_release);
+        thread_join(s->thread.id);
+        s->thread_started = false;
+    }
+    if (s->fd >= 0)
+        close(s->fd);
+    s->fd = -1;
 }
 
 } // namespace
@@ -164,10 +198,7 @@ void serial_close_link()
 {
     if (!serial)
         return;
-    serial->running.store(false, std::memory_order_release);
-    thread_join(serial->thread.id);
-    if (serial->fd >= 0)
-        close(serial->fd);
+    port_close(serial);
     delete serial;
     serial = nullptr;
 }
@@ -198,5 +229,22 @@ int serial_receive(stream_ring *ring)
 {
     if (!serial)
         return 0;
+    if (serial->fd >= 0 && serial->gone.load() && fifo_count(&serial->fifo) == 0) {
+        char path[256];
+        if (!serial_device_path(serial_port_name, path, sizeof path))
+            path[0] = 0;
+        port_close(serial);
+        serial->tried_at = link_tick();
+        link_report(LINK_REASON_SERIAL_GONE, path, 0);
+        printf("serial port '%s' went away\r\n", serial_port_name);
+    }
+    if (serial->fd < 0 && link_tick() - serial->tried_at >= SERIAL_RETRY_MS) {
+        // Said once per kind of failure, not on every attempt.
+        int before = serial->last_err;
+        if (port_open(serial, serial_port_name, serial_speed))
+            printf("open serial port '%s' success!\r\n", serial_port_name);
+        else if (serial->last_err != before)
+            printf("open serial port '%s' fail\r\n", serial_port_name);
+    }
     return link_fifo_to_ring(&serial->fifo, ring);
 }

@@ -12,6 +12,7 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -22,6 +23,7 @@
 #include "platform/fifo.h"
 #include "platform/link.h"
 #include "platform/link_internal.h"
+#include "platform/link_reason.h"
 #include "platform/ring.h"
 #include "platform/thread.h"
 
@@ -140,6 +142,7 @@ void tcp_connect()
     drop_socket();
     tcp->sock = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (tcp->sock < 0) {
+        link_report(LINK_REASON_SOCKET, "TCP", errno);
         set_state(TCP_CLOSED);
         return;
     }
@@ -150,6 +153,17 @@ void tcp_connect()
     // Completion (or refusal) is seen by the writability test in tcp_receive.
     connect(tcp->sock, (const sockaddr *)&to, sizeof to);
     set_state(TCP_CONNECTING);
+}
+
+// "a.b.c.d:port" of the datacenter, for the reasons.
+const char *peer_text()
+{
+    static char text[32];
+    char addr[INET_ADDRSTRLEN] = "?";
+    in_addr a {link_tcp_addr};
+    inet_ntop(AF_INET, &a, addr, sizeof addr);
+    snprintf(text, sizeof text, "%s:%u", addr, (unsigned)link_tcp_port);
+    return text;
 }
 
 bool ready(short events)
@@ -216,6 +230,7 @@ int tcp_receive(stream_ring *ring)
         return 0;
     case TCP_CONNECTING: {
         if (elapsed >= 2001) {
+            link_report(LINK_REASON_TCP_NO_ANSWER, peer_text(), 0);
             tcp_connect();
             return 0;
         }
@@ -223,11 +238,16 @@ int tcp_receive(stream_ring *ring)
             return 0;
         int err = 0;
         socklen_t len = sizeof err;
-        if (getsockopt(tcp->sock, SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0 ||
-            !start_receiver())
+        if (getsockopt(tcp->sock, SOL_SOCKET, SO_ERROR, &err, &len) != 0)
+            err = errno;
+        if (err != 0 || !start_receiver()) {
+            link_report(err == ECONNREFUSED ? LINK_REASON_TCP_REFUSED : LINK_REASON_TCP_ERROR,
+                        peer_text(), err);
             drop_socket();
-        else
+        } else {
+            link_report_ok();
             set_state(TCP_CONNECTED);
+        }
         return 0;
     }
     default: {
@@ -236,8 +256,10 @@ int tcp_receive(stream_ring *ring)
         if (n > 0)
             return n;
         // Closed by the peer: once every byte that came before is taken.
-        if (tcp->peer_closed.load(std::memory_order_acquire) && fifo_count(&tcp->fifo) == 0)
+        if (tcp->peer_closed.load(std::memory_order_acquire) && fifo_count(&tcp->fifo) == 0) {
             drop_socket();
+            link_report(LINK_REASON_TCP_CLOSED, peer_text(), 0);
+        }
         return 0;
     }
     }

@@ -2,6 +2,7 @@
 // takes the mixer's datagrams into a byte FIFO that the main loop empties.
 #include <arpa/inet.h>
 #include <atomic>
+#include <cerrno>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -10,6 +11,7 @@
 #include "platform/fifo.h"
 #include "platform/link.h"
 #include "platform/link_internal.h"
+#include "platform/link_reason.h"
 #include "platform/thread.h"
 
 namespace {
@@ -63,8 +65,10 @@ bool udp_open()
 {
     udp = new udp_link;
     udp->sock = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (udp->sock < 0)
+    if (udp->sock < 0) {
+        link_report(LINK_REASON_SOCKET, "UDP", errno);
         return false;
+    }
     fifo_init(&udp->fifo, udp->fifo_data, LINK_FIFO_SIZE);
     udp->running.store(true);
     if (thread_start(&udp->thread, receiver, udp) != 0) {

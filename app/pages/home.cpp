@@ -43,6 +43,7 @@ struct home_state {
     obj *media_button;
     obj *system_button;
     obj *link_icon;
+    obj *link_text;
     obj *host;
     int child_count;
     radio_group *buttons;
@@ -87,7 +88,7 @@ void button_clicked(gui::event *e)
         open_page(PAGE_PLAYER, 0, 0);
     } else if (t == state->system_button) {
         open_page(PAGE_SETTING, 0, 0);
-    } else if (t == state->link_icon) {
+    } else if (t == state->link_icon || t == state->link_text) {
         show_brief_page(-1);
         device_list_open();
     } else {
@@ -177,6 +178,7 @@ void home_deleted(gui::event *e)
         state = nullptr;
         g_shell.root = nullptr;
         g_shell.set_online = nullptr;
+        g_shell.set_link_text = nullptr;
         set_page_shown_hook(nullptr, nullptr);
         for (int n = 0; n < layer_count; n++)
             layer_table[n].button = nullptr;
@@ -201,6 +203,7 @@ void home_create(obj *view, page_id)
     state = st;
     g_shell.root = view;
     g_shell.set_online = home_set_online;
+    g_shell.set_link_text = home_set_link_text;
     gui::obj_set_user_data(view, st);
     gui::obj_listen(view, home_deleted, gui::ev_delete, st);
     set_flex(view, gui::flex_flow::column, gui::flex_align::start, gui::flex_align::start,
@@ -239,8 +242,16 @@ void home_create(obj *view, page_id)
     obj *box = gui::obj_create(bar);
     set_box_style(box, gui::size_content, gui::size_content, 8, gui::opa_0, 0, 0, 0);
     gui::obj_set_flag(box, gui::flag_scrollable, false);
+    set_flex(box, gui::flex_flow::row, gui::flex_align::start, gui::flex_align::center,
+             gui::flex_align::center, 6);
+    // The link's state in words, then its icon; either opens the device list.
+    st->link_text = gui::label_create(box);
+    gui::label_set_long(st->link_text, gui::label_long::dots);
+    gui::set_max_width(st->link_text, 300);
+    gui::set_text_color(st->link_text, pal_caption);
+    gui::obj_set_flag(st->link_text, gui::flag_clickable, true);
+    gui::obj_listen(st->link_text, button_clicked, gui::ev_clicked, nullptr);
     st->link_icon = gui::img_create(box);
-    gui::obj_center(st->link_icon);
     gui::obj_set_flag(st->link_icon, gui::flag_clickable, true);
     gui::obj_listen(st->link_icon, button_clicked, gui::ev_clicked, nullptr);
     home_set_online(false);
@@ -311,6 +322,12 @@ void home_set_online(bool online)
                      res_path(online ? "res/common/img_online.png" : "res/common/img_offline.png"));
     gui::set_image_recolor(state->link_icon, online ? pal_online : pal_offline);
     gui::set_image_recolor_opa(state->link_icon, gui::opa_cover);
+}
+
+void home_set_link_text(const char *text)
+{
+    if (state && state->link_text)
+        gui::label_set_text(state->link_text, text);
 }
 
 void show_channel_page(int kind, int index)

@@ -15,6 +15,8 @@ struct obj;
 void announce_stored(param_id id);
 // Online / offline indicator of the top bar.
 void home_set_online(bool online);
+// The link's state in words beside the indicator.
+void home_set_link_text(const char *text);
 // The channel page of (kind, index): input, effect return, output bus or DCA
 // page, then the select event to every shown page. Other kinds do nothing.
 void show_channel_page(int kind, int index);

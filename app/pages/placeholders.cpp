@@ -81,6 +81,12 @@ void stand_in_set_online(bool online)
     gui::label_set_text(home_state->link_label, online ? "online" : "offline");
 }
 
+void stand_in_set_link_text(const char *text)
+{
+    if (home_state && home_state->link_label)
+        gui::label_set_text(home_state->link_label, text);
+}
+
 void view_deleted(gui::event *e)
 {
     auto *st = static_cast<view_state *>(gui::event_user_data(e));
@@ -89,6 +95,7 @@ void view_deleted(gui::event *e)
         home_host = nullptr;
         g_shell.root = nullptr;
         g_shell.set_online = nullptr;
+        g_shell.set_link_text = nullptr;
         set_page_shown_hook(nullptr, nullptr);
     }
     radio_destroy(st->buttons);
@@ -185,6 +192,7 @@ void stand_in_create(obj *view, page_id id)
     if (home) {
         g_shell.root = view;
         g_shell.set_online = stand_in_set_online;
+        g_shell.set_link_text = stand_in_set_link_text;
         home_host = st->host;
         home_state = st;
         set_page_shown_hook(page_shown, nullptr);
