@@ -19,6 +19,18 @@ cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   "$netns" ctest --test-dir build-asan --output-on-failure -j"$jobs"
 
+# The threaded parts under the thread sanitizer: the byte FIFO and threads, the
+# receiver threads of the link, the file-dialog mailbox. Only these programs.
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKL57_TSAN=ON
+cmake --build build-tsan -j"$jobs" --target test_core test_link test_app
+tsan() {
+  GTEST_FILTER="$2" TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+    "$netns" ctest --test-dir build-tsan --output-on-failure -R "^$1\$"
+}
+tsan test_core 'Fifo.*:Thread.*'
+tsan test_link '*'
+tsan test_app 'ImportMailbox.*:SceneFiles.*'
+
 # A short run of every fuzz target, seeded from its corpus when there is one.
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKL57_FUZZ=ON
 cmake --build build-fuzz -j"$jobs"
