@@ -28,10 +28,11 @@ int link_hook_send_frame(uint8_t code, const uint8_t *payload, int length);
 // g_link.type(), or 0 when no transport is attached.
 int link_hook_type();
 
-// Password masking for the hex traces (defined with the device text messages).
-// Code-58 frames carry "PWD=..." and "NEWPWD=..." lines; a trace must never print
-// those values. Traces stay byte-exact otherwise: each value byte becomes '*'
-// (0x2A), the key, separators, length, code and CRC bytes are left as they are.
+// Secret masking for the hex traces. Text frames (codes 57 and 58, both ways)
+// carry passwords and wireless keys: the values of "PWD", "NEWPWD", "AP_KEY" and
+// "STA_KEY" lines are never printed. Traces stay byte-exact otherwise: each value
+// byte becomes '*' (0x2A), the key, separators, length, code and CRC bytes are
+// left as they are.
 //
 // trace_mask_frame: copies one whole frame (as passed to g_link.send) into `out`
 // (room for `length` bytes) with the values masked; returns `length`.
@@ -40,7 +41,7 @@ int trace_mask_frame(const uint8_t *frame, int length, uint8_t *out);
 // For received chunks, which may cut a frame anywhere: one state per direction,
 // zero-initialised, kept across calls; masks `bytes` in place.
 struct trace_mask_state {
-    int left;           // text bytes still to come in the code-58 frame being followed
+    int left;           // text bytes still to come in the text frame being followed
     uint8_t prev[2];    // the two bytes before the current one (header detection)
     uint8_t key_len;    // characters of the current line's key seen so far
     uint8_t in_value;   // 1 while masking a secret value, 2 while skipping a value

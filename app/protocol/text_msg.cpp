@@ -362,8 +362,11 @@ static bool secret_key(const char *key, int len)
 {
     while (len > 0 && key[len - 1] == ' ')
         len--;
-    return (len == 3 && std::memcmp(key, "PWD", 3) == 0) ||
-           (len == 6 && std::memcmp(key, "NEWPWD", 6) == 0);
+    static const char *const secrets[] = {"PWD", "NEWPWD", "AP_KEY", "STA_KEY"};
+    for (const char *k : secrets)
+        if (len == static_cast<int>(std::strlen(k)) && std::memcmp(key, k, std::strlen(k)) == 0)
+            return true;
+    return false;
 }
 
 static void mask_text_byte(trace_mask_state *st, uint8_t *b)
@@ -395,7 +398,8 @@ static void mask_text_byte(trace_mask_state *st, uint8_t *b)
         st->key_len++;
 }
 
-// A code-58 frame is recognised by its header (0x80, L, 58) wherever it appears, not
+// A text frame (code 57 or 58, either direction) is recognised by its header
+// (0x80, L, code) wherever it appears, not
 // by following frame lengths from the start: a stray 0x80 in garbage must not make
 // the masker skip the frame after it. A header seen inside a frame starts over, as
 // the parser does after a damaged frame.
@@ -409,7 +413,8 @@ void trace_mask(trace_mask_state *st, uint8_t *bytes, int length)
             mask_text_byte(st, &bytes[i]);
             st->left--;
         }
-        if (st->prev[0] == FRAME_START && st->prev[1] >= FRAME_HEADER && b == TEXT_CODE_SET) {
+        if (st->prev[0] == FRAME_START && st->prev[1] >= FRAME_HEADER &&
+            (b == TEXT_CODE_SET || b == TEXT_CODE_QUERY)) {
             st->left = st->prev[1] - FRAME_HEADER;
             st->key_len = 0;
             st->in_value = 0;

@@ -332,6 +332,43 @@ TEST_F(SyncTest, TextMessagesWithTheSimulator)
     EXPECT_EQ(sim_word(ID_PANEL_LOCK), 0);
 }
 
+// Hex of a text, as the traces print it.
+std::string hex_of(const std::string &text)
+{
+    std::string s;
+    char b[3];
+    for (unsigned char c : text) {
+        snprintf(b, sizeof b, "%02X", c);
+        s += b;
+    }
+    return s;
+}
+
+// The network page's exchange with the traces on: keys and passwords go out in
+// code 58 and come back in code 57; neither direction prints them.
+TEST_F(SyncTest, NetworkSettingsTraceShowsNoSecret)
+{
+    connect();
+    static std::map<std::string, std::string> seen;
+    seen.clear();
+    g_store_hooks.network_value = [](const char *k, const char *v) { seen[k] = v; };
+    trace_tx = trace_rx = true;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(text_set_access_point("Stage", "ap-secret-1"));
+    ASSERT_TRUE(text_join_network("Hall", "sta-secret-2"));
+    text_change_password("pw-secret-3", "pw-secret-4");
+    ASSERT_TRUE(ui->run_until([] { return !send_active(); }, 6000));
+    text_query_network();
+    bool answered = ui->run_until([] { return seen["AP_KEY"] == "ap-secret-1" && seen["STA_KEY"] == "sta-secret-2"; },
+                                  6000);
+    std::string trace = testing::internal::GetCapturedStdout();
+    trace_tx = trace_rx = false;
+    ASSERT_TRUE(answered) << "the simulator keeps the keys and answers them";
+    EXPECT_NE(trace.find(hex_of("AP_KEY=")), std::string::npos);
+    for (const char *secret : {"ap-secret-1", "sta-secret-2", "pw-secret-3", "pw-secret-4", "secret"})
+        EXPECT_EQ(trace.find(hex_of(secret)), std::string::npos) << secret;
+}
+
 // A write whose four sends are all lost is read back, so the mirror returns to
 // the mixer's value.
 TEST_F(SyncTest, WriteLostFourTimesIsReadBack)

@@ -188,8 +188,30 @@ TEST(TraceMask, PasswordValuesAreMasked)
     EXPECT_EQ(std::string(out.begin() + 3, out.begin() + lock.size() - 2),
               "CMD=CHGLOCK\n PWD =**\r\nLOCK=ON");
 
+    // Every secret key, in both text codes (requests and answers alike).
+    struct row {
+        uint8_t code;
+        const char *text, *masked;
+    } rows[] = {
+        {MSG_TEXT_SET, "WIFI_MODE=ap\nAP_SSID=Stage\nAP_KEY=apsecret\n",
+         "WIFI_MODE=ap\nAP_SSID=Stage\nAP_KEY=********\n"},
+        {MSG_TEXT_SET, "WIFI_MODE=sta\nSTA_SSID=Hall\nSTA_KEY=stasecret\n",
+         "WIFI_MODE=sta\nSTA_SSID=Hall\nSTA_KEY=*********\n"},
+        {MSG_TEXT_QUERY, "AP_SSID=KL57\nAP_KEY=k1\nSTA_SSID=\nSTA_KEY=k22\nAPIP=1.2.3.4\n",
+         "AP_SSID=KL57\nAP_KEY=**\nSTA_SSID=\nSTA_KEY=***\nAPIP=1.2.3.4\n"},
+        {MSG_TEXT_QUERY, "PWD=1\nNEWPWD=22", "PWD=*\nNEWPWD=**"},
+        {MSG_TEXT_QUERY, "AP_SSID=\nAP_KEY=\n", "AP_SSID=\nAP_KEY=\n"},
+    };
+    for (const row &r : rows) {
+        bytes g = text_frame(r.code, r.text);
+        bytes o(g.size());
+        trace_mask_frame(g.data(), static_cast<int>(g.size()), o.data());
+        EXPECT_EQ(std::string(o.begin() + 3, o.end() - 2), r.masked) << r.text;
+    }
+
     // Other codes and other keys stay as they are.
-    for (bytes g : {text_frame(MSG_TEXT_QUERY, "PWD=1"), text_frame(MSG_TEXT_SET, "XPWD=1\nAP_KEY=k"),
+    for (bytes g : {text_frame(MSG_TEXT_SET, "XPWD=1\nAP_KEYS=k\nSTA_KEY2=k"),
+                    text_frame(MSG_WIFI_LIST, "\x01PWD=1"),
                     pairs_frame(MSG_WRITE, {{0x5057, 0x443D}})}) {
         bytes o(g.size());
         trace_mask_frame(g.data(), static_cast<int>(g.size()), o.data());
