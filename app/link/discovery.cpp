@@ -10,7 +10,6 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <time.h>
 #include <unistd.h>
 
 #include "app/protocol/frame.h"
@@ -81,53 +80,128 @@ int discovery_targets(uint32_t *out, int max)
     return count;
 }
 
-int discover(const discovery_identity &who)
+namespace {
+
+// The running round: its socket (-1 when none), who we look for, when the
+// requests went out and when the last datagram arrived (ms).
+struct discovery_round {
+    int sock = -1;
+    discovery_identity who{};
+    uint32_t started = 0;
+    uint32_t last_heard = 0;
+};
+discovery_round round_;
+
+void take_answer(const uint8_t *answer, size_t n, uint32_t from)
 {
+    char name[DEVICE_NAME_MAX + 1];
+    if (device_count >= DISCOVERY_MAX || !discovery_answer(answer, n, round_.who, name))
+        return;
+    for (int i = 0; i < device_count; i++)
+        if (device_list[i].addr == from)
+            return;
+    device_list[device_count].addr = from;
+    memcpy(device_list[device_count].name, name, sizeof name);
+    device_count++;
+}
+
+void round_end()
+{
+    if (round_.sock >= 0)
+        close(round_.sock);
+    round_.sock = -1;
+}
+
+} // namespace
+
+bool discovery_start(const discovery_identity &who)
+{
+    round_end();
     device_count = 0;
     device_selected = -1;
+    round_.who = who;
+    round_.started = round_.last_heard = link_tick();
     uint32_t targets[64];
     int target_count = discovery_targets(targets, 64);
-    int sock = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (sock < 0)
-        return 0;
+    round_.sock = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (round_.sock < 0)
+        return false;
     int on = 1;
-    setsockopt(sock, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+    setsockopt(round_.sock, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
     for (int i = 0; i < target_count; i++) {
         sockaddr_in to{};
         to.sin_family = AF_INET;
         to.sin_port = htons(link_udp_port);
         to.sin_addr.s_addr = targets[i];
-        sendto(sock, discovery_request_frame, DISCOVERY_REQUEST_LEN, 0, (const sockaddr *)&to,
-               sizeof to);
+        sendto(round_.sock, discovery_request_frame, DISCOVERY_REQUEST_LEN, 0,
+               (const sockaddr *)&to, sizeof to);
         char text[INET_ADDRSTRLEN];
         inet_ntop(AF_INET, &targets[i], text, sizeof text);
         printf("discover %s\n", text);
     }
-    timespec pause = {0, 200 * 1000000L};
-    nanosleep(&pause, nullptr);
+    return true;
+}
+
+// Milliseconds until the round is over if nothing more arrives (0: over now).
+static uint32_t round_left(uint32_t now)
+{
+    uint32_t elapsed = now - round_.started;
+    if (elapsed >= DISCOVERY_ROUND_MS || device_count >= DISCOVERY_MAX)
+        return 0;
+    // Silence counts from the end of the first pause at the earliest.
+    uint32_t quiet_since = round_.started + DISCOVERY_PAUSE_MS;
+    if ((int32_t)(round_.last_heard - quiet_since) > 0)
+        quiet_since = round_.last_heard;
+    uint32_t silence_end = quiet_since + DISCOVERY_SILENCE_MS;
+    uint32_t left = DISCOVERY_ROUND_MS - elapsed;
+    if ((int32_t)(silence_end - now) <= 0)
+        return 0;
+    return silence_end - now < left ? silence_end - now : left;
+}
+
+bool discovery_poll(int wait_ms)
+{
+    if (round_.sock < 0)
+        return true;
+    uint32_t begin = link_tick();
     for (;;) {
-        pollfd p = {sock, POLLIN, 0};
-        if (poll(&p, 1, 200) <= 0)
-            break;
-        uint8_t answer[256];
-        sockaddr_in from{};
-        socklen_t from_len = sizeof from;
-        ssize_t n = recvfrom(sock, answer, sizeof answer, 0, (sockaddr *)&from, &from_len);
-        if (n <= 0 || device_count >= DISCOVERY_MAX)
-            continue;
-        char name[DEVICE_NAME_MAX + 1];
-        if (!discovery_answer(answer, (size_t)n, who, name))
-            continue;
-        bool known = false;
-        for (int i = 0; i < device_count; i++)
-            known = known || device_list[i].addr == from.sin_addr.s_addr;
-        if (known)
-            continue;
-        device_list[device_count].addr = from.sin_addr.s_addr;
-        memcpy(device_list[device_count].name, name, sizeof name);
-        device_count++;
+        uint32_t now = link_tick();
+        while (round_left(now) > 0) {
+            uint8_t answer[256];
+            sockaddr_in from{};
+            socklen_t from_len = sizeof from;
+            ssize_t n =
+                recvfrom(round_.sock, answer, sizeof answer, 0, (sockaddr *)&from, &from_len);
+            if (n < 0)
+                break;   // nothing more for now
+            round_.last_heard = now;
+            take_answer(answer, (size_t)n, from.sin_addr.s_addr);
+            now = link_tick();
+        }
+        uint32_t left = round_left(now);
+        if (left == 0) {
+            round_end();
+            return true;
+        }
+        int allowed = wait_ms - (int)(now - begin);
+        if (allowed <= 0)
+            return false;
+        pollfd p = {round_.sock, POLLIN, 0};
+        poll(&p, 1, allowed < (int)left ? allowed : (int)left);
     }
-    close(sock);
+}
+
+void discovery_cancel()
+{
+    round_end();
+}
+
+int discover(const discovery_identity &who)
+{
+    if (!discovery_start(who))
+        return 0;
+    while (!discovery_poll(DISCOVERY_SILENCE_MS)) {
+    }
     return device_count;
 }
 

@@ -35,8 +35,23 @@ bool discovery_answer(const uint8_t *bytes, size_t length, const discovery_ident
 // of section "app" of ./nativecfg.ini; empty means every adapter.
 int discovery_targets(uint32_t *out, int max);
 
-// Runs one discovery (blocks at least 400 ms) and fills the device list; returns
-// the number of devices found.
+// One discovery round, in steps so that the caller's loop keeps running:
+// discovery_start empties the list and sends the requests; discovery_poll takes
+// the answers that have come (waiting up to wait_ms for more) and returns true
+// once the round is over: at the first silence of 200 ms after the first 200 ms,
+// after DISCOVERY_ROUND_MS in all however busy the network, or once
+// DISCOVERY_MAX devices are listed. discovery_start returns false (and the round
+// is over at once) when no socket can be had.
+constexpr uint32_t DISCOVERY_PAUSE_MS = 200;
+constexpr uint32_t DISCOVERY_SILENCE_MS = 200;
+constexpr uint32_t DISCOVERY_ROUND_MS = 1000;
+bool discovery_start(const discovery_identity &who);
+bool discovery_poll(int wait_ms);
+// Ends a running round early (the list keeps what was found so far).
+void discovery_cancel();
+
+// A whole round at once (blocks from 400 ms up to DISCOVERY_ROUND_MS); returns the
+// number of devices found.
 int discover(const discovery_identity &who);
 
 // The device list.

@@ -1,5 +1,13 @@
 // Discovery of the simulated datacenter on loopback, and the answer checks.
 #include <arpa/inet.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <set>
+#include <thread>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -103,6 +111,107 @@ TEST(Discovery, ListsTheSimulatorAndConnects)
     EXPECT_EQ(discover(kl57), 0);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(device_selected, -1);
+    link_reset();
+}
+
+// A peer that answers every discovery request by flooding answers from `sources`
+// loopback addresses (127.0.1.1 upward) until stopped.
+struct flooder {
+    int listen_sock = -1;
+    std::vector<int> senders;
+    std::atomic<bool> stop{false};
+    std::thread thread;
+
+    uint16_t start(int sources)
+    {
+        listen_sock = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_ANY);
+        socklen_t len = sizeof a;
+        bind(listen_sock, (sockaddr *)&a, sizeof a);
+        getsockname(listen_sock, (sockaddr *)&a, &len);
+        for (int i = 0; i < sources; i++) {
+            int s = socket(AF_INET, SOCK_DGRAM, 0);
+            sockaddr_in from{};
+            from.sin_family = AF_INET;
+            from.sin_addr.s_addr = htonl(0x7F000101u + (uint32_t)i);
+            if (bind(s, (sockaddr *)&from, sizeof from) == 0)
+                senders.push_back(s);
+            else
+                close(s);
+        }
+        thread = std::thread([this] { run(); });
+        return ntohs(a.sin_port);
+    }
+    void run()
+    {
+        pollfd p = {listen_sock, POLLIN, 0};
+        while (!stop && poll(&p, 1, 10) <= 0) {
+        }
+        uint8_t req[64];
+        sockaddr_in ui{};
+        socklen_t ui_len = sizeof ui;
+        if (stop || recvfrom(listen_sock, req, sizeof req, 0, (sockaddr *)&ui, &ui_len) <= 0)
+            return;
+        for (size_t i = 0; !stop; i++) {
+            auto a = answer(0xE002, 0x3A, "Flood " + std::to_string(i % senders.size()));
+            sendto(senders[i % senders.size()], a.data(), a.size(), 0, (sockaddr *)&ui, ui_len);
+            if (i % 64 == 63)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    ~flooder()
+    {
+        stop = true;
+        if (thread.joinable())
+            thread.join();
+        for (int s : senders)
+            close(s);
+        close(listen_sock);
+    }
+};
+
+// A peer that never falls silent cannot hold the round: it ends within its
+// bound, and the caller's loop runs meanwhile (the round goes in steps).
+TEST(Discovery, FloodingPeerCannotHoldTheRound)
+{
+    link_reset();
+    setenv("KL57_DISCOVER_IFACES", "lo", 1);
+    flooder f;
+    link_udp_port = f.start(1);
+    testing::internal::CaptureStdout();
+    auto t0 = std::chrono::steady_clock::now();
+    ASSERT_TRUE(discovery_start(kl57));
+    int steps = 1;
+    while (!discovery_poll(20))
+        steps++;
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_LT(ms.count(), 5000) << "the round followed the flood";
+    EXPECT_GE(ms.count(), (long)DISCOVERY_ROUND_MS - 50) << "the flood never paused: no silence ended it";
+    EXPECT_GT(steps, 10);
+    ASSERT_EQ(device_count, 1);
+    EXPECT_EQ(device_list[0].addr, htonl(0x7F000101u));
+    link_reset();
+}
+
+// Answers from more devices than the list holds: it stops at DISCOVERY_MAX
+// distinct devices.
+TEST(Discovery, ListStopsAtItsLimit)
+{
+    link_reset();
+    setenv("KL57_DISCOVER_IFACES", "lo", 1);
+    flooder f;
+    link_udp_port = f.start(DISCOVERY_MAX + 44);
+    ASSERT_EQ(f.senders.size(), size_t(DISCOVERY_MAX + 44));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(discover(kl57), DISCOVERY_MAX);
+    testing::internal::GetCapturedStdout();
+    std::set<uint32_t> addrs;
+    for (int i = 0; i < device_count; i++)
+        addrs.insert(device_list[i].addr);
+    EXPECT_EQ(addrs.size(), size_t(DISCOVERY_MAX));
     link_reset();
 }
 
