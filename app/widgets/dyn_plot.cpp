@@ -34,9 +34,7 @@ void dyn_plot_axis(std::vector<eq_axis_entry> &to, double *lo, double *hi,
         from = def;
         count = def_count;
     }
-    to.assign(from, from + count);
-    for (eq_axis_entry &e : to)
-        e.label[sizeof e.label - 1] = 0;
+    graph_axis_copy(to, from, count);
     *lo = to.front().value;
     *hi = to.back().value;
 }

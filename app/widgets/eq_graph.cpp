@@ -531,9 +531,7 @@ bool copy_axis(std::vector<eq_axis_entry> &to, const eq_axis_entry *from, int co
         from = def;
         count = def_count;
     }
-    to.assign(from, from + count);
-    for (eq_axis_entry &e : to)
-        e.label[sizeof e.label - 1] = 0;
+    graph_axis_copy(to, from, count);
     return ok;
 }
 

@@ -1,6 +1,19 @@
 #include "app/widgets/graph_common.h"
 
 #include <cmath>
+#include <cstring>
+
+#include "app/widgets/widget_base.h"
+
+void graph_axis_copy(std::vector<eq_axis_entry> &to, const eq_axis_entry *from, int count)
+{
+    to.assign(from, from + count);
+    for (eq_axis_entry &e : to) {
+        char label[sizeof e.label];
+        widget_copy_text(label, sizeof label, e.label, sizeof label - 1);
+        memcpy(e.label, label, sizeof label);
+    }
+}
 
 const gui::font *graph_label_font(const gui::obj *graph)
 {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "gui/gui.h"
 
@@ -13,6 +14,10 @@ struct eq_axis_entry {
     char label[8];
     int32_t pos;
 };
+
+// Copies an axis table; each label ends at its seventh byte at the latest and never
+// inside a UTF-8 character, also when the caller filled all eight bytes.
+void graph_axis_copy(std::vector<eq_axis_entry> &to, const eq_axis_entry *from, int count);
 
 // The labels' font: the graph's custom part's own font, else the graph's font.
 const gui::font *graph_label_font(const gui::obj *graph);

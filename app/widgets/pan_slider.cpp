@@ -217,7 +217,8 @@ obj *pan_slider_create(obj *parent)
 void pan_slider_set_range(obj *o, int min, int max)
 {
     pan_slider *s = as_pan(o);
-    if (!s)
+    // A reversed range has no value inside it to keep.
+    if (!s || min > max)
         return;
     s->min = min;
     s->max = max;

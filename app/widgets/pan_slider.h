@@ -9,6 +9,7 @@
 extern const gui::obj_class pan_slider_class;
 
 gui::obj *pan_slider_create(gui::obj *parent);
+// Ignored when min > max; min = max is a slider that stays at its one value.
 void pan_slider_set_range(gui::obj *slider, int min, int max);
 // Clamped to the range; sends nothing.
 void pan_slider_set_value(gui::obj *slider, int value);

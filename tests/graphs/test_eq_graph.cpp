@@ -1,6 +1,8 @@
 // The EQ graph: recomputation, layout changes, the limits of its inputs, the info
 // box texts, touch and its goldens.
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -201,6 +203,29 @@ TEST_F(EqGraphTest, InputsThatWouldBreakTheArithmeticAreRefusedOrClamped)
     touch(25, 22, true);
     touch(25, 22, false);
     EXPECT_TRUE(seen.codes.empty());
+}
+
+TEST(GraphAxis, LabelsEndBeforeACharacterThatDoesNotFit)
+{
+    // Eight label bytes with no end in them: the copy keeps what fits whole in seven.
+    struct {
+        const char *bytes; // the eight bytes a caller put in the label
+        const char *want;
+    } cases[] = {
+        {"-12", "-12"},
+        {"ABCDEFGH", "ABCDEFG"},
+        {"ABCDE\xE2\x82\xAC", "ABCDE"},                   // the euro sign would need bytes 6..8
+        {"AB\xE2\x82\xAC\xE2\x82\xAC", "AB\xE2\x82\xAC"}, // one of two fits
+        {"\xE5\xA2\x9E\xE7\x9B\x8A", "\xE5\xA2\x9E\xE7\x9B\x8A"}, // two whole characters
+    };
+    for (const auto &c : cases) {
+        eq_axis_entry in[2] = {{0, "", 0}, {1, "", 0}};
+        memcpy(in[1].label, c.bytes, std::min(sizeof in[1].label, strlen(c.bytes) + 1));
+        std::vector<eq_axis_entry> out;
+        graph_axis_copy(out, in, 2);
+        ASSERT_EQ(out.size(), 2u);
+        EXPECT_STREQ(out[1].label, c.want) << c.bytes;
+    }
 }
 
 TEST_F(EqGraphTest, InfoTextsReadAsTheValueBoxes)

@@ -1,5 +1,6 @@
-// A window that loses the focus in the middle of a drag: the press ends, so the fader does
-// not stay in its drag (the window never hears of the button coming up).
+// A window that loses the focus, or that the pointer leaves, in the middle of a drag: the
+// press ends, so the fader does not stay in its drag (the window may never hear of the
+// button coming up).
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -35,11 +36,11 @@ void push_motion(int x, int y)
     SDL_PushEvent(&e);
 }
 
-void push_focus_lost()
+void push_window_event(uint8_t what)
 {
     SDL_Event e {};
     e.type = SDL_WINDOWEVENT;
-    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    e.window.event = what;
     SDL_PushEvent(&e);
 }
 
@@ -51,7 +52,7 @@ void pump_and_read()
 }
 } // namespace
 
-TEST(WindowFocus, LosingTheFocusEndsADrag)
+TEST(WindowFocus, LosingTheFocusOrThePointerEndsADrag)
 {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     sdl_config cfg {"focus test", 640, 480, false, true};
@@ -62,21 +63,27 @@ TEST(WindowFocus, LosingTheFocusEndsADrag)
     obj_move_to(f, 20, 20);
     obj_resize(f, 130, 300);
     layout_update(d);
-    area k = fader_knob_area(f);
-    int x = f->coords.x1 + (k.x1 + k.x2) / 2, y = f->coords.y1 + (k.y1 + k.y2) / 2;
+    for (uint8_t what : {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_LEAVE}) {
+        SCOPED_TRACE(what == SDL_WINDOWEVENT_LEAVE ? "pointer left" : "focus lost");
+        fader_set_value(f, 0);
+        area k = fader_knob_area(f);
+        int x = f->coords.x1 + (k.x1 + k.x2) / 2, y = f->coords.y1 + (k.y1 + k.y2) / 2;
 
-    push_button(true, x, y);
-    pump_and_read();
-    push_motion(x, y - 30);
-    pump_and_read();
-    EXPECT_TRUE(fader_is_dragging(f));
-    float held = fader_get_value(f);
-    EXPECT_GT(held, 0.0f);
+        push_button(true, x, y);
+        pump_and_read();
+        push_motion(x, y - 30);
+        pump_and_read();
+        EXPECT_TRUE(fader_is_dragging(f));
+        float held = fader_get_value(f);
+        EXPECT_GT(held, 0.0f);
 
-    push_focus_lost();
-    pump_and_read();
-    EXPECT_FALSE(fader_is_dragging(f));
-    EXPECT_TRUE(obj_has_flag(f, flag_scrollable));
-    EXPECT_FLOAT_EQ(fader_get_value(f), held);
+        push_window_event(what);
+        pump_and_read();
+        EXPECT_FALSE(fader_is_dragging(f));
+        EXPECT_TRUE(obj_has_flag(f, flag_scrollable));
+        EXPECT_FLOAT_EQ(fader_get_value(f), held);
+        push_button(false, x, y - 30); // a late button-up changes nothing
+        pump_and_read();
+    }
     sdl_close();
 }

@@ -106,7 +106,10 @@ TEST_F(MixerWidgetTest, PanNarrowSlidersAndEmptyRanges)
     obj *thin = make_pan(scr, 0, 40, 21);
     obj *flat = make_pan(scr, 0, 80, 100);
     pan_slider_set_range(flat, 5, 5);
+    pan_slider_set_range(flat, 10, -10); // reversed: ignored
     pan_slider_set_value(thin, -100);
+    EXPECT_EQ(pan_slider_get_value(flat), 5);
+    pan_slider_set_value(flat, 7);
     EXPECT_EQ(pan_slider_get_value(flat), 5);
     refresh();
     for (obj *o : {narrow, thin, flat}) {
