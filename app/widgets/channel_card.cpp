@@ -3,6 +3,7 @@
 #include "app/palette.h"
 #include "app/protocol/param_conv.h"
 #include "app/protocol/value_text.h"
+#include "app/widgets/fader.h"
 #include "app/widgets/level_meter.h"
 #include "app/widgets/widget_base.h"
 #include "gui/event.h"
@@ -170,7 +171,7 @@ void channel_card_set_level(obj *o, bool second, float db)
     obj *text = second ? c->level2 : c->level1;
     if (!bar || !text)
         return;
-    uint16_t raw = real_to_raw(FADER_KIND, db);
+    uint16_t raw = real_to_raw(FADER_KIND, fader_clamp_db(db));
     gui::bar_set_value(bar, raw_to_percent(FADER_KIND, raw), false);
     gui::label_set_text(text, format_value(FADER_KIND, raw));
 }

@@ -566,7 +566,8 @@ void strip_set_fader(obj *o, float db)
     if (!s)
         return;
     fader_set_value(s->fader, db);
-    gui::label_set_text(s->value_line, format_value(FADER_KIND, real_to_raw(FADER_KIND, db)));
+    gui::label_set_text(s->value_line,
+                        format_value(FADER_KIND, real_to_raw(FADER_KIND, fader_clamp_db(db))));
 }
 
 float strip_get_fader(const obj *o)

@@ -303,6 +303,14 @@ void fader_event(const gui::obj_class *cls, gui::event *e)
 const gui::obj_class fader_class = {
     &gui::base_class, fader_ctor, fader_dtor, fader_event, sizeof(fader), 130, 130, 0, 0, "fader"};
 
+float fader_clamp_db(float db)
+{
+    const float lo = fader_standard_scale[0], hi = fader_standard_scale[FADER_SCALE_POINTS - 1];
+    if (!(db > lo)) // also NaN
+        return lo;
+    return db < hi ? db : hi;
+}
+
 int fader_value_to_pos(const float *t, int n, float v)
 {
     if (!t || n < 2 || std::isnan(v) || v <= t[0])

@@ -45,6 +45,10 @@ gui::area fader_knob_area(const gui::obj *fader);
 gui::area fader_track_area(const gui::obj *fader);
 bool fader_is_dragging(const gui::obj *fader);
 
+// A dB value within the standard scale's ends (-120 .. +10); NaN gives -120. Level texts
+// and bars read it, so that a value beyond the ends reads as the end the knob is drawn at.
+float fader_clamp_db(float db);
+
 // The position law on a scale t[0..n-1]: permille of the travel (0 bottom, 1000 top) of a
 // value, and the value at a permille.
 int fader_value_to_pos(const float *t, int n, float v);

@@ -1,4 +1,6 @@
 // The channel card: level, meters with their fall, stereo parts.
+#include <cmath>
+
 #include "app/protocol/param_conv.h"
 #include "app/protocol/value_text.h"
 #include "app/widgets/channel_card.h"
@@ -39,6 +41,18 @@ TEST_F(MixerWidgetTest, CardLevelAndStereoParts)
     EXPECT_EQ(bar_value(channel_card_part_obj(c, CARD_PART_LEVEL_BAR1)), raw_to_percent(15, raw));
     EXPECT_STREQ(label_text(channel_card_part_obj(c, CARD_PART_LEVEL_TEXT1)),
                  format_value(15, raw));
+
+    // Beyond the fader's ends: the end's text and bar, never a wrapped level word.
+    struct {
+        float db;
+        int percent;
+        const char *text;
+    } beyond[] = {{-130.0f, 0, "-\xE2\x88\x9E"}, {15.0f, 100, "10.0dB"}, {NAN, 0, "-\xE2\x88\x9E"}};
+    for (auto b : beyond) {
+        channel_card_set_level(c, false, b.db);
+        EXPECT_EQ(bar_value(channel_card_part_obj(c, CARD_PART_LEVEL_BAR1)), b.percent) << b.db;
+        EXPECT_STREQ(label_text(channel_card_part_obj(c, CARD_PART_LEVEL_TEXT1)), b.text);
+    }
 
     channel_card_set_level(c, true, 0.0f); // not stereo yet: nothing
     EXPECT_EQ(channel_card_part_obj(c, CARD_PART_LEVEL_BAR2), nullptr);

@@ -1,4 +1,5 @@
 // The channel strip: actions, setters, meter layouts, the source panel and the badge.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,21 @@ TEST_F(StripTest, SettersRaiseNoActions)
         EXPECT_STREQ(label_text(part(STRIP_PART_VALUE_LINE)),
                      format_value(15, real_to_raw(15, db)));
     }
+    // Beyond the scale's ends the value line reads as the end the knob is drawn at.
+    struct {
+        float db;
+        const char *text;
+    } beyond[] = {{-130.0f, "-\xE2\x88\x9E"},
+                  {-1e9f, "-\xE2\x88\x9E"},
+                  {15.0f, "10.0dB"},
+                  {INFINITY, "10.0dB"},
+                  {NAN, "-\xE2\x88\x9E"}};
+    for (auto b : beyond) {
+        strip_set_fader(s, b.db);
+        EXPECT_STREQ(label_text(part(STRIP_PART_VALUE_LINE)), b.text) << b.db;
+    }
+    strip_set_fader(s, -130.0f);
+    EXPECT_FLOAT_EQ(strip_get_fader(s), -130.0f); // stored as given
     strip_set_mute(s, true);
     strip_set_monitor(s, true);
     strip_set_phantom(s, true);
