@@ -179,8 +179,9 @@ void layout(gui::obj *graph, eq_state *s)
         s->n = 0;
         s->height = s->height > 0 ? s->height : 0;
     }
-    s->zero_row =
-        s->height > 0 ? int(std::lround((0 - s->g_min) * s->height / (s->g_max - s->g_min))) : 0;
+    s->zero_row = s->height > 0
+                      ? graph_px(std::round((0 - s->g_min) * s->height / (s->g_max - s->g_min)))
+                      : 0;
     axis_positions(s->freq_axis, s->n, s->f_min, s->f_max, true);
     axis_positions(s->gain_axis, s->height, s->g_min, s->g_max, false);
     s->cols.resize(size_t(s->n));
