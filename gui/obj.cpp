@@ -213,11 +213,18 @@ void obj_set_flag(obj* o, uint32_t flags, bool on) {
     uint32_t nw = on ? (old | flags) : (old & ~flags);
     if (nw == old) return;
     if ((old ^ nw) & flag_hidden) {
-        if (on) obj_invalidate(o);
-        o->flags = nw;
-        if (on) indev_forget(o);
-        obj_mark_layout(o);
-        if (!on) obj_invalidate(o);
+        // Marked while it still takes part in its parent's layout, so that the
+        // siblings close the gap it leaves (and open one when it comes back).
+        if (on) {
+            obj_invalidate(o);
+            obj_mark_layout(o);
+            o->flags = nw;
+            indev_forget(o);
+        } else {
+            o->flags = nw;
+            obj_mark_layout(o);
+            obj_invalidate(o);
+        }
         return;
     }
     o->flags = nw;

@@ -159,6 +159,10 @@ void on_strip_action(obj *strip, int action, void *user)
         break;
     case STRIP_ACT_PAN: chan_pan_moved(p->index, uint16_t(strip_get_pan(strip) + 100)); break;
     case STRIP_ACT_FADER: chan_fader_moved(p->type, p->index, strip_get_fader(strip)); break;
+    case STRIP_ACT_ENTER:
+        // Hidden on these pages; should it ever show, it leads to the brief page.
+        show_brief_page(-1);
+        break;
     default: break;
     }
 }
@@ -720,7 +724,11 @@ void chan_page_open(chan_page *p, unsigned index)
 void chan_page_back(chan_page *p)
 {
     value_edit_hide(p);
-    switch (p->return_origin) {
+    // An output page goes back to the brief page or to the layer page only.
+    int origin = p->return_origin;
+    if (p->type == CH_OUTPUT && origin != ORIGIN_BRIEF)
+        origin = ORIGIN_LAYER;
+    switch (origin) {
     case ORIGIN_BRIEF:
         if (g_shell.root) {
             navigate_to(g_shell.root, PAGE_BRIEF);
@@ -731,7 +739,7 @@ void chan_page_back(chan_page *p)
     case ORIGIN_OUTPUT_INFO:
     case ORIGIN_FX_INFO: {
         // Back to the channel information of the page we came from.
-        unsigned kind = p->return_origin == ORIGIN_OUTPUT_INFO ? CH_OUTPUT : CH_FX;
+        unsigned kind = origin == ORIGIN_OUTPUT_INFO ? CH_OUTPUT : CH_FX;
         open_channel(kind, unsigned(p->return_index));
         obj *v = g_shell.root ? find_view(g_shell.root, kind == CH_OUTPUT ? PAGE_OUTPUT : PAGE_EFX)
                               : nullptr;

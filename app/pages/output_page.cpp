@@ -96,9 +96,6 @@ void create(obj *view, page_id)
         gui::obj_set_flag(pan, gui::flag_checkable, false);
     strip_hide_pan(p->strip);
     strip_hide_phantom(p->strip);
-    // An output has no +48V: not even its caption shows.
-    if (obj *phantom = strip_part_obj(p->strip, STRIP_PART_PHANTOM))
-        gui::obj_show(phantom, false);
     g_store_hooks.headphone_changed = show_headphone_toast;
 }
 
@@ -119,6 +116,9 @@ void on_select(obj *view, int, int index)
     strip_show_source_panel(p->strip);
     gui::obj_show(p->aux_link, false);
     chan_page_open(p, idx);
+    // The source panel hides the first meter; an output shows it.
+    if (obj *m = strip_meter(p->strip, 0))
+        gui::obj_show(m, true);
     show_links(p);
 
     bool main = idx == OUTPUT_MAIN_L || idx == OUTPUT_MAIN_R;

@@ -289,6 +289,8 @@ obj *make_source_panel(channel_strip *s)
 void set_faded(obj *o, bool faded)
 {
     gui::set_opa(o, faded ? gui::opa_0 : gui::opa_cover);
+    // The opacity is the box's own; its label fades through the inherited text opacity.
+    gui::set_text_opa(o, faded ? gui::opa_0 : gui::opa_cover);
     gui::obj_set_flag(o, gui::flag_clickable, !faded);
 }
 

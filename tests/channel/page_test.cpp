@@ -197,14 +197,39 @@ TEST_F(ChannelPages, RenamePopupStoresNameAndIconAndCancelsItsEntryOnClose)
 
 TEST_F(ChannelPages, BackFollowsTheReturnTarget)
 {
-    open(CH_INPUT, 3, ORIGIN_BRIEF);
-    chan_page *p = input_page_state;
-    tap(p->back);
+    // Where back leads from each page and origin; the channel information
+    // origins reopen that page's channel information over it.
+    const struct {
+        unsigned kind;
+        int origin;
+        page_id page, sub_page; // sub_page: shown in the page's host, 0 none
+    } cases[] = {
+        {CH_INPUT, ORIGIN_BRIEF, PAGE_BRIEF, 0},
+        {CH_INPUT, ORIGIN_LAYER, PAGE_LAYER, 0},
+        {CH_INPUT, 5, PAGE_LAYER, 0}, // anything else: the layer page
+        {CH_INPUT, ORIGIN_OUTPUT_INFO, PAGE_OUTPUT, PAGE_CHINFO},
+        {CH_INPUT, ORIGIN_FX_INFO, PAGE_EFX, PAGE_CHINFO},
+        {CH_OUTPUT, ORIGIN_BRIEF, PAGE_BRIEF, 0},
+        {CH_OUTPUT, ORIGIN_LAYER, PAGE_LAYER, 0},
+        {CH_OUTPUT, ORIGIN_OUTPUT_INFO, PAGE_LAYER, 0}, // an output knows only these two
+    };
     gui::obj *home_host = page_of_view(g_shell.root)->child_at(g_shell.root, 0);
-    EXPECT_EQ(view_page_id(host_current(home_host)), PAGE_BRIEF);
-    open(CH_OUTPUT, 3, ORIGIN_LAYER);
-    tap(output_page_state->back);
-    EXPECT_EQ(view_page_id(host_current(home_host)), PAGE_LAYER);
+    for (const auto &c : cases) {
+        open(c.kind, 3, c.origin);
+        chan_page *p = c.kind == CH_INPUT ? input_page_state : output_page_state;
+        p->return_index = 5; // the origin's index (an output or effect return)
+        tap(p->back);
+        gui::obj *view = host_current(home_host);
+        EXPECT_EQ(view_page_id(view), c.page) << c.kind << " " << c.origin;
+        if (!c.sub_page)
+            continue;
+        gui::obj *host = page_of_view(view)->child_at(view, 0);
+        EXPECT_TRUE(shown(host)) << c.origin;
+        EXPECT_EQ(view_page_id(host_current(host)), c.sub_page) << c.origin;
+        if (c.page == PAGE_OUTPUT) {
+            EXPECT_EQ(output_page_index, 5u);
+        }
+    }
 }
 
 TEST_F(ChannelPages, EqHandleDragWritesFrequencyAndGainAndSelectsTheBox)
@@ -328,4 +353,114 @@ TEST_F(ChannelPages, GoldensAtDefaults)
     tap(input_page_state->rename);
     advance(200);
     EXPECT_EQ(golden("rename_popup"), "");
+}
+
+TEST_F(ChannelPages, OutputStripShowsItsMeterAndNoPhantomCaption)
+{
+    open(CH_OUTPUT, 3);
+    chan_page *p = output_page_state;
+    EXPECT_TRUE(shown(strip_meter(p->strip, 0)));
+    gui::obj *phantom = strip_part_obj(p->strip, STRIP_PART_PHANTOM);
+    ASSERT_TRUE(phantom);
+    EXPECT_EQ(gui::get_text_opa(phantom), gui::opa_0);
+    EXPECT_FALSE(gui::obj_has_flag(phantom, gui::flag_clickable));
+    // The hidden AUX VOL LINK leaves its room to the other buttons.
+    gui::layout_update(disp);
+    gui::obj *row = p->input_btn->parent;
+    EXPECT_GE(p->input_btn->coords.x2, row->coords.x2 - 2);
+
+    // A stereo input: +48V neither drawn nor clickable; a mono one has it back.
+    open(CH_INPUT, 26);
+    phantom = strip_part_obj(input_page_state->strip, STRIP_PART_PHANTOM);
+    EXPECT_EQ(gui::get_text_opa(phantom), gui::opa_0);
+    open(CH_INPUT, 3);
+    EXPECT_EQ(gui::get_text_opa(phantom), gui::opa_cover);
+    EXPECT_TRUE(gui::obj_has_flag(phantom, gui::flag_clickable));
+}
+
+TEST_F(ChannelPages, BandArrowsScrollTheSevenBands)
+{
+    open(CH_OUTPUT, 3);
+    chan_page *p = output_page_state;
+    advance(100);
+    gui::obj *row = p->band_row;
+    gui::obj *band7 = p->eq_box[EQ_BOX_BAND1 + 6];
+    gui::layout_update(disp);
+    // Band 7 starts out of view: only the right arrow shows.
+    EXPECT_GT(band7->coords.x2, row->coords.x2);
+    EXPECT_FALSE(shown(p->arrow_left));
+    ASSERT_TRUE(shown(p->arrow_right));
+    tap(p->arrow_right);
+    advance(1000);
+    gui::layout_update(disp);
+    EXPECT_LE(band7->coords.x2, row->coords.x2);
+    EXPECT_TRUE(shown(p->arrow_left));
+    EXPECT_FALSE(shown(p->arrow_right));
+    tap(p->arrow_left);
+    advance(1000);
+    gui::layout_update(disp);
+    EXPECT_GE(p->eq_box[EQ_BOX_BAND1]->coords.x1, row->coords.x1);
+    EXPECT_FALSE(shown(p->arrow_left));
+    EXPECT_TRUE(shown(p->arrow_right));
+}
+
+TEST_F(ChannelPages, LongPressOnAnAuxSendTogglesItsPFlag)
+{
+    open(CH_INPUT, 3);
+    chan_page *p = input_page_state;
+    param_set_quiet(in_id(3, 14), 1100);
+    param_set_quiet(in_id(3, PC_IN_SEND_FX), 1100);
+    take_writes();
+    const struct {
+        gui::obj *box;
+        pair_list writes;
+    } cases[] = {
+        {p->sends[1], {{in_id(3, 14), 0x8000 | 1100}}},
+        {p->sends[6], {}}, // FX sends have no P flag
+        {p->sends[8], {}},
+    };
+    for (const auto &c : cases) {
+        gui::point at = centre(c.box);
+        touch(at.x, at.y, true);
+        advance(1000);
+        touch(at.x, at.y, false);
+        EXPECT_EQ(take_writes(), c.writes) << value_box_get_title(c.box);
+    }
+}
+
+TEST_F(ChannelPages, SignedZeroThresholdReadsZero)
+{
+    open(CH_OUTPUT, 2);
+    tap(output_page_state->comp);
+    dyn_page *d = dyn_page_of(find_view(g_shell.root, PAGE_OUTCOMP));
+    ASSERT_TRUE(d);
+    param_set(out_id(2, PC_OUT_COMP_THRESH), 0x8000);
+    EXPECT_STREQ(value_box_get_value(d->boxes[0]), "0.0dB");
+    param_set(out_id(2, PC_OUT_COMP_THRESH), 0x8000 | 55);
+    EXPECT_STREQ(value_box_get_value(d->boxes[0]), "-5.5dB");
+}
+
+TEST_F(ChannelPages, TypedCharactersShowInTheNextFrame)
+{
+    open(CH_INPUT, 3);
+    gui::obj *bar = strip_part_obj(input_page_state->strip, STRIP_PART_NAME);
+    tap(bar);
+    ASSERT_TRUE(text_edit_active());
+    gui::display_refresh(disp);
+    gui::obj *field = text_edit_field_obj();
+    ASSERT_TRUE(field);
+    auto pixels = [&] {
+        std::vector<gui::color> v;
+        for (gui::coord y = field->coords.y1; y <= field->coords.y2; y++)
+            for (gui::coord x = field->coords.x1; x <= field->coords.x2; x++)
+                v.push_back(gui::headless_pixel(disp, x, y));
+        return v;
+    };
+    for (const char *ch : {"K", "i", "c", "k", "声"}) {
+        std::vector<gui::color> before = pixels();
+        text_edit_type(ch);
+        advance(16); // one refresh period of the display
+        EXPECT_NE(pixels(), before) << ch;
+    }
+    text_edit_cancel();
 }

@@ -106,6 +106,15 @@ TEST_F(GuiTest, FlexGrowWrapAndHiddenItems) {
     EXPECT_EQ(rel(a), (box{0, 0, 20, 10}));
     EXPECT_EQ(rel(b), (box{24, 0, 18, 10}));
     EXPECT_EQ(rel(c), (box{46, 0, 54, 10}));
+    // Hiding an item after a layout pass gives its room to the others; showing
+    // it takes the room back.
+    obj_show(a, false);
+    layout_update();
+    EXPECT_EQ(rel(b), (box{0, 0, 24, 10}));
+    EXPECT_EQ(rel(c), (box{28, 0, 72, 10}));
+    obj_show(a, true);
+    layout_update();
+    EXPECT_EQ(rel(b), (box{24, 0, 18, 10}));
 
     obj* w = bare(scr, 70, size_content);
     flex_set(w, flex_flow::row_wrap);
