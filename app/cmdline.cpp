@@ -64,6 +64,8 @@ void usage()
                 "  --screenshot FILE --page NAME [--select KIND,INDEX] [--lang en|zh]\n"
                 "                   write a picture of a page (PNG) without a window and exit;\n"
                 "                   with a link after the full read, else at once\n"
+                "  --page NAME [--select KIND,INDEX]\n"
+                "                   without --screenshot: the window starts on that page\n"
                 "  -h, --help       this text; reads and changes nothing\n"
                 "\n"
                 "Without -connect the UDP link opens the device list: it looks for mixers on\n"

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "app/diag.h"
 #include "app/main_loop.h"
 #include "app/page.h"
 #include "app/protocol/lang.h"
@@ -133,4 +134,19 @@ int screenshot_take()
     }
     std::printf("screenshot of page %s written to %s\n", page_desc_of(id)->name, file.c_str());
     return 0;
+}
+
+bool start_page_open()
+{
+    if (screenshot_requested() || page.empty())
+        return false;
+    page_id id = page_by_name(page.c_str());
+    if (!id) {
+        print_message("no page named '%s'; starting on the first page\n", page.c_str());
+        return false;
+    }
+    navigate(root_view, id, true);
+    if (select_given)
+        page_select(find_view(root_view, id), select_a, select_b, true);
+    return true;
 }

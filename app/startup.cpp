@@ -162,6 +162,7 @@ int app_init(int argc, char **argv)
     busy_create();
     page_tree_create();
     navigate(root_view, PAGE_BRIEF, true);
+    start_page_open();
     app_ready = true;
     // The first pass draws the first frame without waiting out its 20 ms.
     request_main_wakeup();

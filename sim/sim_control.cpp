@@ -88,6 +88,7 @@ const char help_text[] =
     "get ID                       the word of a parameter\n"
     "name INDEX [TEXT]            channel name 0..63 (empty: no name), sent to every\n"
     "                             client as a name message (code 46)\n"
+    "getname INDEX                the stored name of channel 0..63, in quotes\n"
     "meters on|off                meter animation (off: the meter words stay put)\n"
     "log on|off                   print every frame received\n"
     "writes ID                    write pairs taken for a parameter since start\n"
@@ -388,6 +389,15 @@ bool sim_control_run(sim_state *sim, const char *line, std::string *reply)
         return cmd_set(sim, args, reply);
     if (!strcmp(cmd, "name"))
         return cmd_name(sim, args, reply);
+    if (!strcmp(cmd, "getname")) {
+        char a[16];
+        if (!next_word(&args, a, sizeof a) || !take_number(a, 0, SIM_CHAN_NAMES - 1, &id)) {
+            *reply = "error: getname INDEX with INDEX 0..63\n";
+            return false;
+        }
+        *reply = std::string("\"") + sim->chan_names[id] + "\"\n";
+        return true;
+    }
     if (!strcmp(cmd, "get") || !strcmp(cmd, "writes") || !strcmp(cmd, "reads")) {
         char a[32];
         if (!next_word(&args, a, sizeof a) || !take_number(a, 0, ID_LAST, &id)) {

@@ -69,6 +69,8 @@ void ChannelPages::SetUp()
     fill_defaults(param_store, PARAM_COUNT);
     store_names_init();
     g_link = {};
+    link_alive = false; // no meters unless a test brings the link up
+    read_finished_latch = false;
     g_store_hooks.page_param = [](param_id id, uint16_t v, bool remote) {
         if (g_shell.root)
             page_param(g_shell.root, id, v, remote, true);

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/app_state.h"
 #include "app/page.h"
 #include "app/pages/channel_core.h"
 #include "app/pages/channel_page.h"
 #include "app/pages/dyn_core.h"
 #include "app/pages/home.h"
 #include "app/pages/rename_popup.h"
+#include "app/pending.h"
 #include "app/protocol/param_links.h"
 #include "app/protocol/param_store.h"
 #include "app/protocol/store_names.h"
@@ -39,6 +41,14 @@ bool shown(const gui::obj *o)
         if (gui::obj_has_flag(o, gui::flag_hidden))
             return false;
     return true;
+}
+
+// Whether the label of a strip button shows at all.
+bool caption_drawn(const gui::obj *button)
+{
+    const gui::obj *label = gui::obj_child_count(button) ? gui::obj_child(button, 0) : nullptr;
+    return label && gui::get_opa(button) > 0 && gui::get_opa(label) > 0 &&
+           gui::get_text_opa(label) > 0;
 }
 
 bool contains(const std::vector<int> &v, int x)
@@ -94,6 +104,22 @@ TEST_F(ChannelPages, StepsGoToTheSelectedControlOnly)
     page_step(g_shell.root, 2, +1, true); // the encoder
     EXPECT_EQ(take_writes(), (pair_list {{in_id(3, PC_IN_GAIN), 20}}));
     EXPECT_STREQ(value_box_get_value(p->gain), "20");
+    // The panel's encoder 2 (the window's wheel): a signed value gives the way.
+    panel_encoder(2, 1);
+    panel_encoder(2, 0xFFFF);
+    panel_encoder(2, 0xFFFF);
+    EXPECT_EQ(take_writes(), (pair_list {{in_id(3, PC_IN_GAIN), 19}}));
+    lock_mode = 1; // a locked panel turns nothing
+    panel_encoder(2, 1);
+    lock_mode = 0;
+    EXPECT_TRUE(take_writes().empty());
+    // Encoders 0 and 1 are the effect returns' levels, whatever the page.
+    param_set_quiet(id_of(CH_FX, 1, PC_FX_FADER), 1000);
+    panel_encoder(1, 3);
+    pair_list w = take_writes();
+    ASSERT_EQ(w.size(), 1u);
+    EXPECT_EQ(w[0].first, id_of(CH_FX, 1, PC_FX_FADER));
+    EXPECT_GT(w[0].second, 1000);
 
     // The drag pad: one step per drag step (5 px for the gain), upwards positive.
     gui::point c = centre(p->adjust.pad);
@@ -101,7 +127,7 @@ TEST_F(ChannelPages, StepsGoToTheSelectedControlOnly)
     touch(c.x, c.y - 6, true);
     touch(c.x, c.y - 11, true);
     touch(c.x, c.y - 11, false);
-    EXPECT_EQ(take_writes(), (pair_list {{in_id(3, PC_IN_GAIN), 22}}));
+    EXPECT_EQ(take_writes(), (pair_list {{in_id(3, PC_IN_GAIN), 21}}));
 }
 
 TEST_F(ChannelPages, EditPenTypesAValueClampedToItsRange)
@@ -193,6 +219,14 @@ TEST_F(ChannelPages, RenamePopupStoresNameAndIconAndCancelsItsEntryOnClose)
     rename_popup_close();
     EXPECT_FALSE(text_edit_active());
     EXPECT_STREQ(chan_name(3), "Kick");
+
+    // A page switch closes it too, with its entry.
+    tap(p->rename);
+    tap(rename_popup_name_button());
+    ASSERT_TRUE(text_edit_active());
+    navigate_to(g_shell.root, PAGE_BRIEF);
+    EXPECT_FALSE(rename_popup_obj());
+    EXPECT_FALSE(text_edit_active());
 }
 
 TEST_F(ChannelPages, BackFollowsTheReturnTarget)
@@ -362,19 +396,23 @@ TEST_F(ChannelPages, OutputStripShowsItsMeterAndNoPhantomCaption)
     EXPECT_TRUE(shown(strip_meter(p->strip, 0)));
     gui::obj *phantom = strip_part_obj(p->strip, STRIP_PART_PHANTOM);
     ASSERT_TRUE(phantom);
-    EXPECT_EQ(gui::get_text_opa(phantom), gui::opa_0);
+    EXPECT_FALSE(caption_drawn(phantom));
     EXPECT_FALSE(gui::obj_has_flag(phantom, gui::flag_clickable));
     // The hidden AUX VOL LINK leaves its room to the other buttons.
     gui::layout_update(disp);
     gui::obj *row = p->input_btn->parent;
     EXPECT_GE(p->input_btn->coords.x2, row->coords.x2 - 2);
 
+    // The panel stays empty for an aux output, also when the link set changes.
+    param_set(5277, 0x0005);
+    EXPECT_FALSE(shown(strip_source_chip(p->strip, 38)));
+
     // A stereo input: +48V neither drawn nor clickable; a mono one has it back.
     open(CH_INPUT, 26);
     phantom = strip_part_obj(input_page_state->strip, STRIP_PART_PHANTOM);
-    EXPECT_EQ(gui::get_text_opa(phantom), gui::opa_0);
+    EXPECT_FALSE(caption_drawn(phantom));
     open(CH_INPUT, 3);
-    EXPECT_EQ(gui::get_text_opa(phantom), gui::opa_cover);
+    EXPECT_TRUE(caption_drawn(phantom));
     EXPECT_TRUE(gui::obj_has_flag(phantom, gui::flag_clickable));
 }
 
@@ -463,4 +501,37 @@ TEST_F(ChannelPages, TypedCharactersShowInTheNextFrame)
         EXPECT_NE(pixels(), before) << ch;
     }
     text_edit_cancel();
+}
+
+TEST_F(ChannelPages, MetersShowTheLouderOfInputs13And15AndPostFaderOutputs)
+{
+    // Nothing is asked for while the link is down.
+    open(CH_INPUT, 12);
+    take_reads();
+    advance(120);
+    EXPECT_TRUE(take_reads().empty());
+
+    link_alive = true;
+    read_finished_latch = true;
+    auto byte = [](int db) { return uint16_t(uint8_t(int8_t(db))); };
+    auto shown_as = [](int db) { return meter_segment_table[uint8_t(int8_t(db))] * 10; };
+    // Input index 12 and 14 share no meter word: 8 and 9, both low bytes.
+    param_set_quiet(8, uint16_t(byte(-40) | byte(-5) << 8));
+    param_set_quiet(9, uint16_t(byte(-10) | byte(-1) << 8));
+    advance(60);
+    std::vector<int> reads = take_reads();
+    EXPECT_TRUE(contains(reads, 8));
+    EXPECT_TRUE(contains(reads, 9));
+    chan_page *p = input_page_state;
+    EXPECT_EQ(strip_get_meter_value(p->strip, 0), shown_as(-10));
+
+    // Output index 3: the high byte of 2855, plus its own fader at -10 dB.
+    param_set_quiet(out_id(3, PC_OUT_FADER), 1100);
+    param_set_quiet(2855, uint16_t(byte(-50) | byte(-20) << 8));
+    open(CH_OUTPUT, 3);
+    advance(60);
+    EXPECT_TRUE(contains(take_reads(), 2855));
+    EXPECT_EQ(strip_get_meter_value(output_page_state->strip, 0), shown_as(-30));
+    link_alive = false;
+    read_finished_latch = false;
 }

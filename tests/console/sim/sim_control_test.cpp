@@ -59,7 +59,9 @@ TEST_F(SimControl, SetAndNameReachTheClientAsMixerChanges)
 
     run("name 3 Kick drum");
     EXPECT_TRUE(ui->run_until([] { return std::strcmp(chan_name(3), "Kick drum") == 0; }, 5000));
+    EXPECT_EQ(run("getname 3"), "\"Kick drum\"\n");
     run("name 3"); // an empty name clears it
+    EXPECT_EQ(run("getname 3"), "\"\"\n");
     EXPECT_TRUE(ui->run_until([] { return chan_name(3)[0] == 0; }, 5000));
     EXPECT_EQ(run("clients"), "1\n");
     EXPECT_GE(std::stoi(run("reads 5940")), 1);
@@ -68,7 +70,7 @@ TEST_F(SimControl, SetAndNameReachTheClientAsMixerChanges)
 TEST_F(SimControl, MalformedCommandsChangeNothing)
 {
     const char *bad[] = {"set",       "set 5941 1",   "set 12", "set 12 0x10000", "get x",
-                         "name 64 X", "meters maybe", "log",    "launch"};
+                         "name 64 X", "meters maybe", "log",    "launch",         "getname 64"};
     uint16_t before = sim.sim->words[12];
     for (const char *line : bad)
         EXPECT_EQ(run(line, false).rfind("error:", 0), 0u) << line;
