@@ -192,6 +192,20 @@ TEST_F(ChannelPages, RemoteChangesFollowAndOutOfTableWordsAreIgnored)
     EXPECT_STRNE(value_box_get_value(p->gain), "44");
     param_set(in_id(3, PC_IN_ON), 0);
     EXPECT_TRUE(strip_get_mute(p->strip));
+
+    // The pair's bit of the link word checks LINK; another pair's does not.
+    param_set_quiet(ID_INPUT_LINKS, 1 << 1);
+    announce_stored(ID_INPUT_LINKS);
+    EXPECT_TRUE(gui::obj_has_state(p->link, gui::state_checked));
+    param_set_quiet(ID_INPUT_LINKS, 1 << 2);
+    announce_stored(ID_INPUT_LINKS);
+    EXPECT_FALSE(gui::obj_has_state(p->link, gui::state_checked));
+
+    // The output's seventh band follows too.
+    open(CH_OUTPUT, 3);
+    chan_page *o = output_page_state;
+    param_set(out_id(3, 118), 5000);
+    EXPECT_NEAR(eq_band_get_freq(eq_graph_get_band(o->graph, 6)), 5000, 1);
 }
 
 TEST_F(ChannelPages, RenamePopupStoresNameAndIconAndCancelsItsEntryOnClose)
