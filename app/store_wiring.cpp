@@ -10,6 +10,7 @@
 #include "app/pending.h"
 #include "app/protocol/lang.h"
 #include "app/protocol/store_hooks.h"
+#include "app/protocol/strips.h"
 #include "app/protocol/text_msg.h"
 #include "app/shell_hooks.h"
 #include "app/supervise.h"
@@ -18,6 +19,7 @@
 #include "gui/label.h"
 #include "gui/obj.h"
 #include "gui/style.h"
+#include "platform/resdisk.h"
 
 using gui::obj;
 
@@ -109,6 +111,9 @@ void store_wiring_install()
     h.incompatible_device = incompatible_device;
     h.media_report = media_on_report;
     h.panel_encoder = wheel_to_panel;
+    // Strip icons come from the resource disk's icon folder.
+    strip_hook.icon_count = ch_icons_count;
+    strip_hook.icon_path = ch_icon_path;
 
     std::snprintf(g_text_settings.model, sizeof g_text_settings.model, "%s", model_text);
     g_text_settings.device_code = device_code;

@@ -537,7 +537,11 @@ void update_tree(obj* o) {
 
 void mark_replace(obj* p) {
     // A content-sized object changes size with its children: its parent must place it again.
-    while (p->parent && (width_is_content(p) || height_is_content(p))) p = p->parent;
+    // Its own children are placed again too, even when its size comes out unchanged.
+    while (p->parent && (width_is_content(p) || height_is_content(p))) {
+        p->layout_dirty = 1;
+        p = p->parent;
+    }
     p->layout_dirty = 1;
     for (obj* a = p->parent; a; a = a->parent) a->children_dirty = 1;
 }

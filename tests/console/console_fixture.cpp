@@ -15,6 +15,7 @@
 #include "gui/headless.h"
 #include "gui/layout.h"
 #include "gui/obj.h"
+#include "platform/resdisk.h"
 
 namespace {
 
@@ -38,6 +39,8 @@ void console_app_start()
     EXPECT_EQ(chdir(dir.c_str()), 0);
     setenv("TMPDIR", dir.c_str(), 1);
     fresh_screen();
+    // As the program does before start-up: fonts, images and icons come from it.
+    resdisk_mount();
     const char *args[] = {"kl57", "-link", "demo"};
     ASSERT_EQ(app_init(3, const_cast<char **>(args)), -1);
     g_link.send = record;

@@ -129,6 +129,25 @@ TEST_F(GuiTest, FlexGrowWrapAndHiddenItems) {
     EXPECT_EQ(obj_height(w), 14 + 13);
 }
 
+TEST_F(GuiTest, ShownItemIsPlacedWhenItsContentSizedRowKeepsItsSize) {
+    // A content-high row with a full-width grow item: showing a second item of the same
+    // height leaves the row's size as it was, and the new item must still be placed.
+    obj* p = bare(scr, 100, 100);
+    obj* row = bare(p, 100, size_content);
+    flex_set(row, flex_flow::row);
+    obj* a = bare(row, 20, 10);
+    obj* gap = bare(row, 0, 1);
+    set_flex_grow(gap, 1);
+    obj* b = bare(row, 20, 10);
+    obj_show(b, false);
+    layout_update();
+    obj_show(b, true);
+    layout_update();
+    EXPECT_EQ(rel(a), (box{0, 0, 20, 10}));
+    EXPECT_EQ(rel(b), (box{80, 0, 20, 10}));
+    EXPECT_EQ(obj_height(row), 10);
+}
+
 TEST_F(GuiTest, FlexColumnSpaceBetweenAndIgnoreLayout) {
     obj* p = bare(scr, 60, 100);
     flex_set(p, flex_flow::column);

@@ -1,0 +1,171 @@
+#!/bin/sh
+# The brief page end to end: kl57 in a real window under Xvfb against the
+# simulated mixer, inside a private network namespace, driven with xdotool.
+#   1. In demonstration mode the program sends nothing, meter reads included.
+#   2. Connected: no meter read before the full read has finished; then they
+#      come every 50 ms.
+#   3. Dragging the fader of input 3 writes its level with bits 14-15 kept, and
+#      the knob moves.
+#   4. The mixer reports a fader value and a name: the strip follows (back to
+#      the very pixels of the start when the mixer restores them).
+#   5. A tap on input 3's name bar opens its channel page.
+# Usage: brief_e2e.sh KL57 KL57_SIM OUTDIR      (exit 77: skipped)
+set -u
+kl57=$1
+sim=$2
+out=$3
+here=$(cd "$(dirname "$0")" && pwd)
+netns="$here/../../../shared/tools/netns-run"
+
+for tool in Xvfb xdotool import convert compare; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
+done
+
+if [ "${NETNS_RUN_INSIDE:-}" != 1 ] && [ "${KL57_OWN_NETNS:-}" != 1 ]; then
+    [ -x "$netns" ] || { echo "skipped: no netns-run"; exit 77; }
+    exec "$netns" sh "$0" "$@"
+fi
+
+rm -rf "$out"
+mkdir -p "$out/run" "$out/demo"
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/../app/lsan.supp"
+xvfb_pid=
+kl57_pid=
+sim_pid=
+cleanup() {
+    [ -n "$kl57_pid" ] && kill "$kl57_pid" 2>/dev/null
+    [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+}
+fail() { echo "FAIL: $*"; cleanup; exit 1; }
+# wait_for SECONDS COMMAND...: until the command succeeds, polling every 0.1 s.
+wait_for() {
+    limit=$(($1 * 10))
+    shift
+    n=0
+    while ! "$@" >/dev/null 2>&1; do
+        n=$((n + 1))
+        [ "$n" -ge "$limit" ] && return 1
+        sleep 0.1
+    done
+    return 0
+}
+ctl() { "$sim" --send "$out/sim.sock" "$@"; }
+shot() { import -window root "$out/$1.png" || fail "screenshot $1"; }
+# same_region A B W H X Y: the two screenshots agree exactly in that rectangle.
+same_region() {
+    n=$(compare -metric AE -extract "$3x$4+$5+$6" "$out/$1.png" "$out/$2.png" null: 2>&1)
+    [ "$n" = 0 ]
+}
+# settled NAME W H X Y: two screenshots in a row agree there (nothing moves).
+settled() {
+    import -window root "$out/$1.png" && import -window root "$out/$1.b.png" &&
+        compare -metric AE -extract "$2x$3+$4+$5" "$out/$1.png" "$out/$1.b.png" null: 2>/dev/null
+}
+# start_kl57 DIR ARGS...: the program in its own working directory; sets win.
+start_kl57() {
+    dir=$1
+    shift
+    (cd "$dir" && TMPDIR="$dir" exec "$kl57" "$@") >"$dir/kl57.log" 2>&1 &
+    kl57_pid=$!
+    win=
+    n=0
+    while [ -z "$win" ]; do
+        win=$(xdotool search --name '^KL57$' 2>/dev/null | head -1)
+        kill -0 "$kl57_pid" 2>/dev/null || fail "kl57 ended early: $(tail -5 "$dir/kl57.log")"
+        n=$((n + 1))
+        [ "$n" -ge 200 ] && fail "no window titled KL57"
+        [ -z "$win" ] && sleep 0.1
+    done
+}
+stop_kl57() {
+    kill "$kl57_pid" 2>/dev/null
+    wait "$kl57_pid" 2>/dev/null
+    kl57_pid=
+}
+rx_lines() { grep -c '^rx ' "$out/sim.log" 2>/dev/null || true; }
+# A meter request: the main output's word and the first effect return's without
+# the word between them, which a run of the full read always holds.
+meter_line() { grep -n ' read .* 2862 2864 ' "$out/sim.log" | head -1 | cut -d: -f1; }
+
+# Identifiers: input 3 (index 2) starts at 63 + 72 * 2 = 207; its fader is code 12.
+IN3=207
+FADER_IN3=$((IN3 + 12))
+GAIN_IN3=$((IN3 + 8))
+# Input 3's strip on the page (window coordinates): the knob at 0 dB, the
+# strip's column and its name bar. See the headless layout in brief_test.cpp.
+KNOB_X=${KNOB_X:-239}
+KNOB_Y=${KNOB_Y:-116}
+STRIP="94 208 198 68"
+NAME_X=${NAME_X:-246}
+NAME_Y=${NAME_Y:-290}
+
+exec 3>"$out/display"
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset >"$out/xvfb.log" 2>&1 &
+xvfb_pid=$!
+wait_for 10 test -s "$out/display" || fail "Xvfb did not start"
+DISPLAY=":$(head -1 "$out/display")"
+export DISPLAY
+wait_for 5 xdotool getmouselocation || fail "the X server takes no clients"
+
+# Replies held a little, so that the full read takes a while.
+"$sim" --control-socket "$out/sim.sock" --log-frames --no-meters --delay 20 >"$out/sim.log" 2>&1 &
+sim_pid=$!
+wait_for 5 ctl clients || fail "the simulator does not answer on its control socket"
+# Input 3 at 0 dB with both flag bits set.
+ctl "set $FADER_IN3 0xC4B0" >/dev/null
+
+# ---- 1. demonstration mode: the page runs, nothing reaches the mixer.
+start_kl57 "$out/demo" -link demo
+wait_for 10 settled demo_a 1280 736 0 64 || fail "the demo page does not settle"
+[ "$(rx_lines)" = 0 ] || fail "demo mode sent frames: $(grep '^rx ' "$out/sim.log" | head -3)"
+[ "$(ctl "reads 2862")" = 0 ] || fail "demo mode read a meter"
+stop_kl57
+
+# ---- 2. connected: meters only after the full read.
+start_kl57 "$out/run" -link udp -connect 127.0.0.1
+wait_for 30 grep -q ' 5940' "$out/sim.log" || fail "no full read"
+wait_for 10 test -n "$(meter_line)" || fail "no meter reads after the full read"
+full=$(grep -n ' read .* 5940' "$out/sim.log" | head -1 | cut -d: -f1)
+[ "$(meter_line)" -gt "$full" ] || fail "a meter read at line $(meter_line) before the full read ended (line $full)"
+wait_for 10 settled brief $STRIP || fail "input 3's strip does not settle"
+
+# ---- 3. drag input 3's fader up.
+before=$(ctl "writes $FADER_IN3")
+xdotool mousemove --window "$win" "$KNOB_X" "$KNOB_Y" mousedown 1
+for i in 1 2 3 4 5 6; do
+    xdotool mousemove --window "$win" "$KNOB_X" $((KNOB_Y - 5 * i))
+done
+xdotool mouseup 1
+wait_for 5 sh -c "[ \$($sim --send $out/sim.sock 'writes $FADER_IN3') -gt $before ]" ||
+    fail "no write of input 3's fader"
+wait_for 5 settled dragged $STRIP || fail "the strip does not settle after the drag"
+word=$(ctl "get $FADER_IN3")
+[ $((word & 0xC000)) = $((0xC000)) ] || fail "bits 14-15 lost: $word"
+[ $((word & 0x3FFF)) -gt 1200 ] || fail "the level did not go up: $word"
+for w in $(grep ' write ' "$out/sim.log" | grep -o " $FADER_IN3=0x[0-9a-f]*" | cut -d= -f2); do
+    [ $((w & 0xC000)) = $((0xC000)) ] || fail "a write without bits 14-15: $w"
+done
+same_region brief dragged $STRIP && fail "the knob did not move on screen"
+
+# ---- 4. the mixer moves the fader back and renames the strip.
+ctl "set $FADER_IN3 0xC4B0" >/dev/null
+follows() { import -window root "$out/$1.png" && same_region "$1" "$2" $STRIP; }
+wait_for 5 follows restored brief || fail "the strip does not follow the mixer's fader value"
+ctl "name 2 Kick" >/dev/null
+wait_for 5 sh -c "import -window root $out/named.png && ! compare -metric AE -extract 94x40+198+270 $out/named.png $out/brief.png null: 2>/dev/null" ||
+    fail "the name bar does not follow the mixer's name"
+ctl "name 2" >/dev/null
+wait_for 5 follows unnamed brief || fail "the name does not fall back to the default"
+
+# ---- 5. a tap on the name bar opens input 3's channel page.
+reads_before=$(ctl "reads $GAIN_IN3")
+xdotool mousemove --window "$win" "$NAME_X" "$NAME_Y" click 1
+wait_for 5 sh -c "[ \$($sim --send $out/sim.sock 'reads $GAIN_IN3') -gt $reads_before ]" ||
+    fail "the tap did not open input 3's page"
+shot input3
+same_region brief input3 1280 300 0 400 && fail "the screen did not change to the channel page"
+kill -0 "$kl57_pid" 2>/dev/null || fail "kl57 ended"
+cleanup
+echo "ok"
