@@ -549,3 +549,33 @@ TEST_F(ChannelPages, MetersShowTheLouderOfInputs13And15AndPostFaderOutputs)
     link_alive = false;
     read_finished_latch = false;
 }
+
+TEST_F(ChannelPages, EachSelectableControlStepsItsOwnCode)
+{
+    open(CH_INPUT, 26); // the first of a stereo pair: MAIN(R) is the partner's
+    chan_page *p = input_page_state;
+    gui::obj *pan = strip_part_obj(p->strip, STRIP_PART_PAN);
+    const struct {
+        gui::obj *control;
+        param_id id;
+    } cases[] = {
+        {pan, in_id(26, PC_IN_PAN)},           {p->sends[0], in_id(26, 13)},
+        {p->sends[5], in_id(26, 18)},          {p->sends[6], in_id(26, 33)},
+        {p->sends[7], in_id(26, 34)},          {p->sends[8], in_id(26, 29)},
+        {p->sends[9], in_id(27, 30)},          {p->phase, in_id(26, PC_IN_PHASE)},
+        {p->eq_box[EQ_BOX_LP], in_id(26, 51)},
+    };
+    for (const auto &c : cases) {
+        param_set_quiet(c.id, 0);
+        chan_page_select(p, c.control);
+        take_writes();
+        tap(p->adjust.plus);
+        // The store writes the partner of a linked pair too.
+        pair_list w = take_writes();
+        EXPECT_TRUE(std::any_of(w.begin(), w.end(), [&](auto &x) { return x.first == c.id; }))
+            << c.id;
+        EXPECT_FALSE(std::any_of(w.begin(), w.end(), [&](auto &x) {
+            return x.first != c.id && x.first != c.id + 72 && x.first != c.id - 72;
+        })) << c.id;
+    }
+}
