@@ -19,6 +19,8 @@ void media_on_report(const uint8_t *frame, int length);
 // The device list overlay (UDP link only; app/device_list.cpp).
 void device_list_open();
 bool device_list_is_open();
+// The overlay's full-screen layer (nullptr while closed); it takes the keys.
+gui::obj *device_list_layer();
 
 // Hardware panel: lock mode 0 normal, 1 keys limited, 2 locked; encoder steps.
 extern int lock_mode;

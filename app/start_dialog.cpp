@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/app_state.h"
+#include "app/protocol/lang.h"
 #include "app/protocol/store_hooks.h"
 #include "gui/button.h"
 #include "gui/display.h"
@@ -26,15 +27,15 @@ using gui::obj;
 
 namespace {
 
-constexpr gui::color WINDOW_COLOUR = 0xF7BE;   // light grey, as dialogs are
-constexpr int FIELD_MAX = 11;   // characters of the port and speed texts
+constexpr gui::color WINDOW_COLOUR = 0xF7BE; // light grey, as dialogs are
+constexpr int FIELD_MAX = 11;                // characters of the port and speed texts
 
 obj *controls[SD_CONTROL_COUNT];
 int *result_out;
 
 const char *const check_texts[9] = {
-    "禁用频谱", "禁用联机锁屏", "禁用心跳包", "禁用重连", "打印蓝牙模块数据",
-    "打印串口发送数据", "打印串口接收数据", "接管面板", "打印友好的写操作",
+    "禁用频谱",         "禁用联机锁屏",     "禁用心跳包", "禁用重连",         "打印蓝牙模块数据",
+    "打印串口发送数据", "打印串口接收数据", "接管面板",   "打印友好的写操作",
 };
 
 obj *place(obj *o, int x, int y, int w, int h)
@@ -47,7 +48,7 @@ obj *place(obj *o, int x, int y, int w, int h)
 obj *text_label(obj *parent, const char *text, int x, int y, int w, int h)
 {
     obj *l = place(gui::label_create(parent), x, y, w, h);
-    gui::label_set_text(l, text);
+    gui::label_set_text(l, lang_text(text));
     gui::set_pad_top(l, 6);
     return l;
 }
@@ -59,7 +60,10 @@ struct combo {
     obj *box;
     obj *text;
     obj *list;
+    bool digits; // a number: only digits may be typed
 };
+
+bool digit(uint32_t c) { return c >= '0' && c <= '9'; }
 
 void combo_typed(obj *, uint16_t, uint8_t, void *user, const char *text)
 {
@@ -75,6 +79,10 @@ void combo_text_clicked(gui::event *e)
     text_edit_open(combo_typed, &c->box->coords, c->box, 0, TEXT_EDIT_TAP_ACCEPTS, c,
                    gui::label_text(c->text));
     text_edit_set_typed_max(FIELD_MAX);
+    // The text keeps the dialog's font while it is typed.
+    text_edit_set_font(gui::get_text_font(c->text));
+    if (c->digits)
+        text_edit_set_allowed(digit);
 }
 
 void combo_chosen(gui::event *e)
@@ -87,9 +95,10 @@ void combo_chosen(gui::event *e)
 
 void combo_deleted(gui::event *e) { std::free(gui::event_user_data(e)); }
 
-obj *combo_create(obj *parent, int x, int y, int w, const char *options, int selected)
+obj *combo_create(obj *parent, int x, int y, int w, const char *options, int selected, bool digits)
 {
     auto *c = static_cast<combo *>(std::calloc(1, sizeof(combo)));
+    c->digits = digits;
     // The drop-down spans the whole control, so its list is as wide; the text box
     // lies over all of it but the arrow.
     obj *box = place(gui::dropdown_create(parent), x, y, w, 30);
@@ -164,7 +173,7 @@ obj *push_button(obj *parent, const char *text, int x, int y, gui::event_cb cb)
     gui::set_border_color(b, gui::hex(0xADADAD));
     gui::set_text_color(b, gui::color_black);
     obj *l = gui::label_create(b);
-    gui::label_set_text(l, text);
+    gui::label_set_text(l, lang_text(text));
     gui::obj_center(l);
     gui::obj_listen(b, cb, gui::ev_clicked, nullptr);
     return b;
@@ -193,15 +202,16 @@ obj *start_dialog_build(obj *screen, int *result)
     gui::obj_set_flag(root, gui::flag_scrollable, false);
 
     text_label(root, "通信端口：", 80, 30, 90, 30);
-    controls[SD_PORT] = combo_create(root, 190, 30, 130,
-                                     "COM1\nCOM2\nCOM3\nCOM4\nCOM5\nCOM6\nCOM7\nCOM8\nCOM9\nCOM10", 4);
+    controls[SD_PORT] =
+        combo_create(root, 190, 30, 130,
+                     "COM1\nCOM2\nCOM3\nCOM4\nCOM5\nCOM6\nCOM7\nCOM8\nCOM9\nCOM10", 4, false);
     text_label(root, "波特率：", 80, 80, 80, 30);
-    controls[SD_SPEED] = combo_create(root, 190, 80, 130, "19200\n115200\n128000", 2);
+    controls[SD_SPEED] = combo_create(root, 190, 80, 130, "19200\n115200\n128000", 2, true);
     controls[SD_OK] = push_button(root, "确认", 90, 140, confirm_clicked);
     controls[SD_CANCEL] = push_button(root, "取消", 220, 140, cancel_clicked);
     for (int i = 0; i < 9; i++) {
         obj *c = place(gui::checkbox_create(root), 360, 30 + 30 * i, 200, 20);
-        gui::checkbox_set_text(c, check_texts[i]);
+        gui::checkbox_set_text(c, lang_text(check_texts[i]));
         gui::checkbox_set_checked(c, i == 8);
         controls[SD_CHECK_FIRST + i] = c;
     }
@@ -210,8 +220,8 @@ obj *start_dialog_build(obj *screen, int *result)
 
 int start_dialog_run()
 {
-    gui::sdl_config cfg{};
-    cfg.title = "启动";
+    gui::sdl_config cfg {};
+    cfg.title = lang_text("启动");
     cfg.width = START_DIALOG_WIDTH;
     cfg.height = START_DIALOG_HEIGHT;
     if (!gui::sdl_open(&cfg))

@@ -216,6 +216,8 @@ int app_run(int argc, char **argv)
 
     if (debug_switch_on()) {
         debug_mode = true;
+        // The dialog speaks the language of the settings file.
+        lang_startup();
         if (start_dialog_run() == 0)
             return 0;
     }

@@ -13,7 +13,7 @@
 #include "platform/ring.h"
 
 int link_type = LINK_UDP;
-std::atomic<uint32_t> target_ip{0};
+std::atomic<uint32_t> target_ip {0};
 bool trace_tx = false;
 bool trace_rx = false;
 
@@ -25,7 +25,7 @@ uint16_t link_probe_port = 1080;
 uint32_t link_tcp_addr = htonl(INADDR_LOOPBACK);
 uint16_t link_tcp_port = 8087;
 
-static std::atomic<void (*)()> wake_hook{nullptr};
+static std::atomic<void (*)()> wake_hook {nullptr};
 static uint32_t (*clock_hook)() = nullptr;
 static bool connect_given = false;
 // The type whose transport is open now (link_type may change under it, e.g. to
@@ -60,7 +60,7 @@ bool link_open()
     case LINK_SERIAL: ok = serial_open_link(); break;
     case LINK_UDP: ok = udp_open(); break;
     case LINK_TCP: ok = tcp_open(); break;
-    default: break;   // demonstration and stopped: no transport
+    default: break; // demonstration and stopped: no transport
     }
     open_type = link_type;
     return ok;
@@ -157,6 +157,13 @@ static bool parse_addr_port(const char *text, uint32_t *addr, uint16_t *port, bo
     return true;
 }
 
+bool link_parse_address(const char *text, uint32_t *addr, uint16_t *port)
+{
+    bool has_port = false;
+    *port = 0;
+    return text && parse_addr_port(text, addr, port, &has_port) && *addr != 0;
+}
+
 bool link_serial_name(const char *value)
 {
     return value && (strncmp(value, "COM", 3) == 0 || value[0] == '/');
@@ -167,7 +174,10 @@ int link_option(const char *opt, const char *value)
     if (!opt)
         return 0;
     if (strcmp(opt, "-link") == 0) {
-        static const struct { const char *name; int type; } kinds[] = {
+        static const struct {
+            const char *name;
+            int type;
+        } kinds[] = {
             {"udp", LINK_UDP}, {"tcp", LINK_TCP}, {"serial", LINK_SERIAL}, {"demo", LINK_DEMO}};
         for (const auto &k : kinds)
             if (value && strcmp(value, k.name) == 0) {

@@ -36,13 +36,13 @@ extern int serial_speed;
 
 // Ports and the TCP address. The defaults are the mixer's; the command line and
 // tests may change them (tests run side by side on their own ports).
-extern uint16_t link_udp_port;       // mixer UDP port (8086), also used by discovery
-extern uint16_t link_probe_port;     // local source port of the start-up probe (1080)
-extern uint32_t link_tcp_addr;       // network order, default 127.0.0.1
-extern uint16_t link_tcp_port;       // 8087
+extern uint16_t link_udp_port;   // mixer UDP port (8086), also used by discovery
+extern uint16_t link_probe_port; // local source port of the start-up probe (1080)
+extern uint32_t link_tcp_addr;   // network order, default 127.0.0.1
+extern uint16_t link_tcp_port;   // 8087
 
 constexpr int LINK_FIFO_SIZE = 1024;
-constexpr int LINK_CHUNK = 320;      // most bytes moved from a FIFO per pass
+constexpr int LINK_CHUNK = 320; // most bytes moved from a FIFO per pass
 
 // Called by the receiver threads after they queued bytes (the main loop's
 // semaphore release); nullptr = nobody to wake.
@@ -80,6 +80,9 @@ int link_option(const char *opt, const char *value);
 bool link_option_name(const char *opt);
 // What a link option's value must look like, for the error message.
 const char *link_option_hint(const char *opt);
+// A mixer's address as typed: "a.b.c.d" or "a.b.c.d:port" (port 1..65535; 0 in
+// *port when none is given). False for anything else and for 0.0.0.0.
+bool link_parse_address(const char *text, uint32_t *addr, uint16_t *port);
 // A serial port name for "-connect": "COMn" or an absolute device path.
 bool link_serial_name(const char *value);
 // True after a valid "-connect" for UDP: the shell then skips the device list

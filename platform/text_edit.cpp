@@ -45,11 +45,28 @@ text_field field;
 edit_request req;
 bool active;
 button_request pen_req;
-gui::coord scroll_px;   // how far long text is moved left to keep the cursor in view
+gui::coord scroll_px; // how far long text is moved left to keep the cursor in view
 void (*close_cb)(void *);
 void *close_user;
 
-const gui::font *field_font() { return font_get(FIELD_FONT_PX); }
+const gui::font *request_font; // the current request's own font, else the field's
+gui::area field_area;          // where the current request's field lies
+
+const gui::font *field_font() { return request_font ? request_font : font_get(FIELD_FONT_PX); }
+
+// The field over the request's area, at least one line of its font high.
+void place_field()
+{
+    gui::area a = field_area;
+    gui::coord h = gui::area_height(a);
+    gui::coord min_h = gui::font_line_height(field_font()) + 2 * FIELD_BORDER;
+    if (h < min_h)
+        h = min_h;
+    gui::obj_move_to(field_obj, a.x1, a.y1);
+    gui::set_size(field_obj, gui::area_width(a), h);
+    gui::area ime {a.x1, a.y1, a.x2, a.y1 + h - 1};
+    window_text_input(true, &ime);
+}
 
 void end_request()
 {
@@ -118,7 +135,7 @@ void field_draw(gui::event *e)
     gui::coord room = gui::area_width(box);
     gui::coord x0;
     if (full <= room) {
-        x0 = box.x1 + (room - full) / 2;   // centred, as a short entry looks best
+        x0 = box.x1 + (room - full) / 2; // centred, as a short entry looks best
         scroll_px = 0;
     } else {
         if (upto - scroll_px > room - 2)
@@ -140,14 +157,14 @@ void field_draw(gui::event *e)
             gui::rect_paint_init(&sel);
             sel.bg_color = SELECT_BG;
             sel.bg_opa = gui::opa_cover;
-            gui::draw_rect(ctx, &sel, gui::area{x0, y0, x0 + full - 1, y0 + lh - 1});
+            gui::draw_rect(ctx, &sel, gui::area {x0, y0, x0 + full - 1, y0 + lh - 1});
         }
         gui::text_paint tp;
         gui::text_paint_init(&tp);
         tp.fnt = f;
         tp.col = selected ? gui::color_white : gui::color_black;
         tp.flags = gui::text_flag_expand;
-        gui::draw_text(ctx, &tp, gui::area{x0, y0, x0 + full + 8, y0 + lh - 1}, s.c_str());
+        gui::draw_text(ctx, &tp, gui::area {x0, y0, x0 + full + 8, y0 + lh - 1}, s.c_str());
         gui::line_paint lp;
         gui::line_paint_init(&lp);
         lp.col = gui::color_black;
@@ -227,19 +244,16 @@ void text_edit_open(text_done_cb done, const gui::area *area, obj *object, uint1
     gui::obj_show(mask, true);
     gui::obj_bring_to_front(mask);
 
-    gui::area a{0, 0, 199, 39};
+    gui::area a {0, 0, 199, 39};
     if (area) {
         a = *area;
     } else if (object) {
         gui::layout_update();
         a = object->coords;
     }
-    gui::coord h = gui::area_height(a);
-    gui::coord min_h = gui::font_line_height(field_font()) + 2 * FIELD_BORDER;
-    if (h < min_h)
-        h = min_h;
-    gui::obj_move_to(field_obj, a.x1, a.y1);
-    gui::set_size(field_obj, gui::area_width(a), h);
+    field_area = a;
+    request_font = nullptr;
+    place_field();
     gui::obj_show(field_obj, true);
     gui::obj_bring_to_front(field_obj);
 
@@ -247,11 +261,24 @@ void text_edit_open(text_done_cb done, const gui::area *area, obj *object, uint1
     scroll_px = 0;
     close_cb = nullptr;
     close_user = nullptr;
-    req = edit_request{done, object, id, flags, user};
+    req = edit_request {done, object, id, flags, user};
     active = true;
-    gui::area ime{a.x1, a.y1, a.x2, a.y1 + h - 1};
-    window_text_input(true, &ime);
     redraw_field();
+}
+
+void text_edit_set_font(const gui::font *f)
+{
+    if (!active)
+        return;
+    request_font = f;
+    place_field();
+    redraw_field();
+}
+
+void text_edit_set_allowed(bool (*allowed)(uint32_t c))
+{
+    if (active)
+        field.allowed = allowed;
 }
 
 void text_edit_set_typed_max(int characters)
@@ -346,7 +373,7 @@ void pen_clicked(gui::event *)
 
 void pen_size(gui::coord *w, gui::coord *h)
 {
-    gui::point p = pen ? gui::img_src_size(pen) : gui::point{0, 0};
+    gui::point p = pen ? gui::img_src_size(pen) : gui::point {0, 0};
     *w = p.x > 0 ? p.x : 32;
     *h = p.y > 0 ? p.y : 32;
 }
@@ -388,10 +415,10 @@ void edit_button_show(edit_button_cb cb, const gui::area *area, bool on_screen, 
     // The area in absolute coordinates.
     gui::area a;
     if (on_screen)
-        a = area ? *area : (object ? object->coords : gui::area{0, 0, w - 1, h - 1});
+        a = area ? *area : (object ? object->coords : gui::area {0, 0, w - 1, h - 1});
     else if (area)
-        a = gui::area{object->coords.x1 + area->x1, object->coords.y1 + area->y1,
-                      object->coords.x1 + area->x2, object->coords.y1 + area->y2};
+        a = gui::area {object->coords.x1 + area->x1, object->coords.y1 + area->y1,
+                       object->coords.x1 + area->x2, object->coords.y1 + area->y2};
     else
         a = object->coords;
     gui::coord right = a.x2;
@@ -405,7 +432,7 @@ void edit_button_show(edit_button_cb cb, const gui::area *area, bool on_screen, 
     gui::obj_move_to(pen, right - w + 1 - origin.x1, a.y1 - origin.y1);
     gui::obj_show(pen, true);
     gui::obj_bring_to_front(pen);
-    pen_req = button_request{cb, object, id, flags, user};
+    pen_req = button_request {cb, object, id, flags, user};
 }
 
 void edit_button_hide()

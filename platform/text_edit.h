@@ -11,11 +11,12 @@
 namespace gui {
 struct obj;
 struct area;
-}
+struct font;
+} // namespace gui
 
 // Flags of a text-entry request.
-constexpr uint16_t TEXT_EDIT_TAP_ACCEPTS = 1u << 15;   // a tap outside accepts (else cancels)
-constexpr uint16_t TEXT_EDIT_EMPTY_OK = 1u << 14;      // an empty text is accepted too
+constexpr uint16_t TEXT_EDIT_TAP_ACCEPTS = 1u << 15; // a tap outside accepts (else cancels)
+constexpr uint16_t TEXT_EDIT_EMPTY_OK = 1u << 14;    // an empty text is accepted too
 
 // Called when the text is accepted, with the low 8 bits of the flags.
 using text_done_cb = void (*)(gui::obj *object, uint16_t id, uint8_t flags, void *user,
@@ -28,16 +29,20 @@ void text_edit_open(text_done_cb done, const gui::area *area, gui::obj *object, 
 // For the current request: a longer limit of typed characters (paths), and a
 // call when the request ends either way.
 void text_edit_set_typed_max(int characters);
+// For the current request: the font of the text it edits instead of the field's
+// own, and which characters may be typed (null: any).
+void text_edit_set_font(const gui::font *f);
+void text_edit_set_allowed(bool (*allowed)(uint32_t c));
 void text_edit_on_close(void (*cb)(void *), void *user);
 void text_edit_accept();
 void text_edit_cancel();
 bool text_edit_active();
 
 // Input while a request is open (the window's keyboard and input-method events).
-void text_edit_type(const char *utf8);       // committed text
-void text_edit_control(uint32_t character);  // Enter, Esc, backspace, Ctrl+letter
-void text_edit_key(tf_key key);              // Delete and cursor keys
-void text_edit_compose(const char *utf8);    // input-method text being composed
+void text_edit_type(const char *utf8);      // committed text
+void text_edit_control(uint32_t character); // Enter, Esc, backspace, Ctrl+letter
+void text_edit_key(tf_key key);             // Delete and cursor keys
+void text_edit_compose(const char *utf8);   // input-method text being composed
 
 // The field's state (tests, drawing).
 const text_field &text_edit_field();

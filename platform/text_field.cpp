@@ -85,6 +85,7 @@ void tf_set(text_field &f, const char *utf8)
     f.composing.clear();
     f.has_undo = false;
     f.typed_max = TEXT_FIELD_TYPED_MAX;
+    f.allowed = nullptr;
 }
 
 int tf_length(const text_field &f)
@@ -121,12 +122,14 @@ tf_result tf_char(text_field &f, uint32_t c)
         std::string clip = f.clipboard_get ? f.clipboard_get() : std::string();
         if (clip.empty())
             return tf_result::none;
+        if (f.allowed)
+            for (uint32_t i = 0; i < clip.size();)
+                if (!f.allowed(gui::utf8_next(clip.c_str(), &i)))
+                    return tf_result::refused;
         insert(f, clip);
         return tf_result::changed;
     }
-    case TF_CTRL_A:
-        f.all_selected = true;
-        return tf_result::none;
+    case TF_CTRL_A: f.all_selected = true; return tf_result::none;
     case TF_CTRL_Z:
         if (!f.has_undo)
             return tf_result::none;
@@ -146,11 +149,12 @@ tf_result tf_char(text_field &f, uint32_t c)
             f.cursor = p;
         }
         return tf_result::changed;
-    default:
-        break;
+    default: break;
     }
     if (c < 0x20 || c == 0x7F)
-        return tf_result::none;   // other control characters do nothing
+        return tf_result::none; // other control characters do nothing
+    if (f.allowed && !f.allowed(c))
+        return tf_result::refused;
     std::string s;
     append_utf8(s, c);
     insert(f, s);
@@ -182,9 +186,7 @@ tf_result tf_key_press(text_field &f, tf_key k)
             return tf_result::none;
         f.text.erase(f.cursor, next_boundary(f.text, f.cursor) - f.cursor);
         return tf_result::changed;
-    case tf_key::left:
-        f.cursor = f.all_selected ? 0 : prev_boundary(f.text, f.cursor);
-        break;
+    case tf_key::left: f.cursor = f.all_selected ? 0 : prev_boundary(f.text, f.cursor); break;
     case tf_key::right:
         f.cursor = f.all_selected ? f.text.size() : next_boundary(f.text, f.cursor);
         break;

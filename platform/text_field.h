@@ -13,8 +13,14 @@ constexpr int TEXT_FIELD_TYPED_MAX = 31;
 
 // Control characters as the keyboard produces them.
 enum : uint32_t {
-    TF_CTRL_A = 1, TF_CTRL_C = 3, TF_BACKSPACE = 8, TF_ENTER = 13, TF_CTRL_V = 22,
-    TF_CTRL_X = 24, TF_CTRL_Z = 26, TF_ESC = 27,
+    TF_CTRL_A = 1,
+    TF_CTRL_C = 3,
+    TF_BACKSPACE = 8,
+    TF_ENTER = 13,
+    TF_CTRL_V = 22,
+    TF_CTRL_X = 24,
+    TF_CTRL_Z = 26,
+    TF_ESC = 27,
 };
 // Keys that are not characters.
 enum class tf_key : uint8_t { del, left, right, home, end };
@@ -22,20 +28,23 @@ enum class tf_key : uint8_t { del, left, right, home, end };
 enum class tf_result : uint8_t { none, changed, refused, accept, cancel };
 
 struct text_field {
-    std::string text;       // UTF-8
-    size_t cursor = 0;      // byte offset, on a character boundary
+    std::string text;  // UTF-8
+    size_t cursor = 0; // byte offset, on a character boundary
     bool all_selected = false;
-    std::string composing;  // input-method text not yet committed (shown, not stored)
+    std::string composing; // input-method text not yet committed (shown, not stored)
     std::string undo_text;
     size_t undo_cursor = 0;
     bool has_undo = false;
-    int typed_max = TEXT_FIELD_TYPED_MAX;   // typing stops above this many characters
+    int typed_max = TEXT_FIELD_TYPED_MAX; // typing stops above this many characters
+    // Which characters may be typed or pasted (null: any); a paste holding one
+    // that may not is refused whole.
+    bool (*allowed)(uint32_t c) = nullptr;
     // Clipboard access (null: no clipboard).
     std::string (*clipboard_get)() = nullptr;
     void (*clipboard_set)(const std::string &) = nullptr;
 };
 
-// New content: everything selected, the cursor at the end.
+// New content: everything selected, the cursor at the end; any character allowed.
 void tf_set(text_field &f, const char *utf8);
 // One typed character (a code point or a control character above).
 tf_result tf_char(text_field &f, uint32_t c);

@@ -1,4 +1,5 @@
 // kl57-sim: the simulated datacenter as a program of its own.
+#include <arpa/inet.h>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -39,6 +40,11 @@ int main(int argc, char **argv)
     signal(SIGINT, on_signal);
     signal(SIGTERM, on_signal);
     printf("kl57-sim: UDP port %u", sim->opt.udp_port);
+    if (opts.address) {
+        char a[INET_ADDRSTRLEN];
+        in_addr in {opts.address};
+        printf(" on %s", inet_ntop(AF_INET, &in, a, sizeof a));
+    }
     if (opts.tcp)
         printf(", TCP 127.0.0.1:%u", sim->opt.tcp_port);
     printf(", device \"%s\"\n", opts.name.c_str());
@@ -48,8 +54,8 @@ int main(int argc, char **argv)
     const sim_stats &s = sim->stats;
     printf("kl57-sim: %u frames in, %u out, %u writes, %u reports; faults: lost %u/%u, "
            "duplicated %u/%u, corrupted %u/%u (in/out)\n",
-           s.frames_in, s.frames_out, s.writes_in, s.reports_out, s.lost_in, s.lost_out,
-           s.dup_in, s.dup_out, s.corrupt_in, s.corrupt_out);
+           s.frames_in, s.frames_out, s.writes_in, s.reports_out, s.lost_in, s.lost_out, s.dup_in,
+           s.dup_out, s.corrupt_in, s.corrupt_out);
     sim_close(sim);
     delete sim;
     return 0;

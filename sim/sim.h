@@ -18,23 +18,27 @@ constexpr int SIM_CHAN_NAMES = 64;
 constexpr int SIM_MAX_CLIENTS = 32;
 
 struct sim_options {
-    uint16_t udp_port = 8086;           // discovery, probe and UDP clients
-    uint16_t tcp_port = 8087;           // TCP clients, on 127.0.0.1 only
+    uint16_t udp_port = 8086; // discovery, probe and UDP clients
+    // A loopback address of its own (network order; 0: every address). Several
+    // simulators, each on its own, then share the UDP port: each answers the
+    // discovery broadcasts and serves the clients that talk to its address.
+    uint32_t address = 0;
+    uint16_t tcp_port = 8087; // TCP clients, on 127.0.0.1 only
     bool tcp = true;
     uint16_t device_code = 0xE002;
     uint8_t device_variant = 0x3A;
-    std::string name = "unnamed";       // DEVNAME, also in discovery answers
+    std::string name = "unnamed"; // DEVNAME, also in discovery answers
     std::string fw_ver = "1.0.0";
-    std::string password;               // panel password; from a setting, never logged
-    uint16_t reset_word = 0xA55A;       // factory-reset confirmation word
-    int meter_ms = 50;                  // meter and spectrum animation step
+    std::string password;         // panel password; from a setting, never logged
+    uint16_t reset_word = 0xA55A; // factory-reset confirmation word
+    int meter_ms = 50;            // meter and spectrum animation step
     bool verbose = false;
     // Faults, drawn from one seeded generator. Probabilities are 0..1 per datagram
     // (UDP) or per frame (TCP); `fault_in` / `fault_out` choose the directions.
     uint32_t seed = 1;
     double loss = 0, dup = 0, corrupt = 0;
-    int delay_ms = 0;                   // every reply is held this long
-    int silence_start_ms = -1;          // from start: a window with no traffic at all
+    int delay_ms = 0;          // every reply is held this long
+    int silence_start_ms = -1; // from start: a window with no traffic at all
     int silence_ms = 0;
     bool fault_in = true, fault_out = true;
 };
@@ -47,20 +51,20 @@ void sim_usage(const char *prog);
 struct sim_client {
     bool used;
     bool tcp;
-    int fd;                 // TCP socket
-    uint32_t addr;          // network order
-    uint16_t port;          // network order
+    int fd;        // TCP socket
+    uint32_t addr; // network order
+    uint16_t port; // network order
     uint32_t last_seen_ms;
-    struct stream_ring *ring;   // TCP byte stream
-    uint32_t echoes;        // code-37 echoes received back
+    struct stream_ring *ring; // TCP byte stream
+    uint32_t echoes;          // code-37 echoes received back
 };
 
 struct sim_stats {
     uint32_t frames_in, frames_out;
-    uint32_t writes_in;         // write pairs taken (code 3)
+    uint32_t writes_in; // write pairs taken (code 3)
     uint32_t lost_in, lost_out, dup_in, dup_out, corrupt_in, corrupt_out;
-    uint32_t reports_out;       // code-37 frames sent
-    uint32_t echoes_in;         // code-37 frames received back
+    uint32_t reports_out; // code-37 frames sent
+    uint32_t echoes_in;   // code-37 frames received back
 };
 
 struct sim_scene {
@@ -71,9 +75,10 @@ struct sim_scene {
 
 struct sim_state {
     sim_options opt;
-    std::mutex lock;                // held while a step runs; tests read under it
-    std::atomic<bool> running{false};
+    std::mutex lock; // held while a step runs; tests read under it
+    std::atomic<bool> running {false};
     int udp_fd = -1, tcp_fd = -1;
+    int bcast_fd = -1; // with an address of its own: the broadcasts to the UDP port
     uint32_t start_ms = 0;
     uint32_t last_meter_ms = 0;
     uint16_t words[PARAM_COUNT];
@@ -82,14 +87,14 @@ struct sim_state {
     sim_scene scenes[SIM_SCENES];
     std::string devname;
     std::string password;
-    std::string net[24][2];         // network settings KEY, VALUE
+    std::string net[24][2]; // network settings KEY, VALUE
     sim_client clients[SIM_MAX_CLIENTS];
     sim_stats stats;
-    uint32_t write_hits[PARAM_COUNT];   // write pairs taken per parameter
+    uint32_t write_hits[PARAM_COUNT]; // write pairs taken per parameter
     std::mt19937 rng;
-    struct delayed *queue = nullptr;    // replies held by the delay fault
-    struct stream_ring *scratch = nullptr;   // one UDP datagram being cut into frames
-    char open_error[160] = "";               // why sim_open failed
+    struct delayed *queue = nullptr;       // replies held by the delay fault
+    struct stream_ring *scratch = nullptr; // one UDP datagram being cut into frames
+    char open_error[160] = "";             // why sim_open failed
 };
 
 // Opens the sockets; false when a port cannot be bound (open_error says which

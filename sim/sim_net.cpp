@@ -60,7 +60,7 @@ void transmit(sim_state *sim, int client, const uint8_t *bytes, int length)
         send(c.fd, bytes, (size_t)length, MSG_NOSIGNAL | MSG_DONTWAIT);
         return;
     }
-    sockaddr_in to{};
+    sockaddr_in to {};
     to.sin_family = AF_INET;
     to.sin_addr.s_addr = c.addr;
     to.sin_port = c.port;
@@ -113,7 +113,8 @@ int find_udp_client(sim_state *sim, const sockaddr_in &from, uint32_t now)
             c.last_seen_ms = now;
             return i;
         }
-        if (!c.tcp && (oldest < 0 || (int32_t)(c.last_seen_ms - sim->clients[oldest].last_seen_ms) < 0))
+        if (!c.tcp &&
+            (oldest < 0 || (int32_t)(c.last_seen_ms - sim->clients[oldest].last_seen_ms) < 0))
             oldest = i;
     }
     int slot = free_slot >= 0 ? free_slot : oldest;
@@ -148,7 +149,7 @@ void take_frame(const uint8_t *frame, int n, void *user)
             return;
         }
         if (chance(sim, sim->opt.corrupt)) {
-            sim->stats.corrupt_in++;   // a damaged frame fails its CRC: dropped
+            sim->stats.corrupt_in++; // a damaged frame fails its CRC: dropped
             return;
         }
         if (chance(sim, sim->opt.dup)) {
@@ -167,13 +168,15 @@ void drain(sim_state *sim, int client, stream_ring *ring, bool faults_per_frame)
     frame_parse_each(ring, take_frame, &job);
 }
 
-void udp_input(sim_state *sim, uint32_t now)
+// One datagram from `fd` (the UDP socket or the broadcast one); answers always go
+// out of the UDP socket, so that they come from the simulator's own address.
+void udp_input(sim_state *sim, int fd, uint32_t now)
 {
     stream_ring *scratch = sim->scratch;
     uint8_t buf[2048];
-    sockaddr_in from{};
+    sockaddr_in from {};
     socklen_t from_len = sizeof from;
-    ssize_t n = recvfrom(sim->udp_fd, buf, sizeof buf, MSG_DONTWAIT, (sockaddr *)&from, &from_len);
+    ssize_t n = recvfrom(fd, buf, sizeof buf, MSG_DONTWAIT, (sockaddr *)&from, &from_len);
     if (n <= 0 || silent(sim, now))
         return;
     int times = 1;
@@ -252,23 +255,24 @@ void tcp_input(sim_state *sim, int client, uint32_t now)
 }
 
 // Binds (and for TCP listens); port 0 takes a free port, written back.
-int listen_socket(int type, uint32_t addr, uint16_t *port)
+int listen_socket(int type, uint32_t addr, uint16_t *port, bool shared = false)
 {
     int fd = socket(AF_INET, type | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return -1;
     // Only the listening TCP socket may reuse its address (past TIME_WAIT); on UDP
-    // the option would let a second simulator share the port unnoticed.
+    // the option would let a second simulator share the port unnoticed, unless
+    // each has an address of its own (`shared`).
     int on = 1;
-    if (type == SOCK_STREAM)
+    if (type == SOCK_STREAM || shared)
         setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in a{};
+    sockaddr_in a {};
     a.sin_family = AF_INET;
     a.sin_port = htons(*port);
     a.sin_addr.s_addr = addr;
     socklen_t len = sizeof a;
-    if (bind(fd, (const sockaddr *)&a, sizeof a) != 0 || (type == SOCK_STREAM && listen(fd, 8) != 0) ||
-        getsockname(fd, (sockaddr *)&a, &len) != 0) {
+    if (bind(fd, (const sockaddr *)&a, sizeof a) != 0 ||
+        (type == SOCK_STREAM && listen(fd, 8) != 0) || getsockname(fd, (sockaddr *)&a, &len) != 0) {
         int err = errno;
         close(fd);
         errno = err;
@@ -343,19 +347,35 @@ bool sim_open(sim_state *sim, const sim_options &opts)
     if (!sim->scratch)
         sim->scratch = ring_create(2048, false);
     sim->open_error[0] = 0;
-    sim->udp_fd = listen_socket(SOCK_DGRAM, htonl(INADDR_ANY), &sim->opt.udp_port);
+    bool own_address = opts.address != 0;
+    sim->udp_fd = listen_socket(SOCK_DGRAM, own_address ? opts.address : htonl(INADDR_ANY),
+                                &sim->opt.udp_port, own_address);
     if (sim->udp_fd < 0) {
         sim_bind_failed(sim, "UDP", opts.udp_port, errno);
         return false;
     }
     int on = 1;
     setsockopt(sim->udp_fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+    if (own_address) {
+        // Broadcasts reach every socket bound to the port on any address.
+        uint16_t port = sim->opt.udp_port;
+        sim->bcast_fd = listen_socket(SOCK_DGRAM, htonl(INADDR_ANY), &port, true);
+        if (sim->bcast_fd < 0) {
+            sim_bind_failed(sim, "UDP (broadcasts)", port, errno);
+            close(sim->udp_fd);
+            sim->udp_fd = -1;
+            return false;
+        }
+    }
     if (opts.tcp) {
         sim->tcp_fd = listen_socket(SOCK_STREAM, htonl(INADDR_LOOPBACK), &sim->opt.tcp_port);
         if (sim->tcp_fd < 0) {
             sim_bind_failed(sim, "TCP 127.0.0.1", opts.tcp_port, errno);
             close(sim->udp_fd);
             sim->udp_fd = -1;
+            if (sim->bcast_fd >= 0)
+                close(sim->bcast_fd);
+            sim->bcast_fd = -1;
             return false;
         }
     }
@@ -365,11 +385,15 @@ bool sim_open(sim_state *sim, const sim_options &opts)
 
 void sim_step(sim_state *sim, int wait_ms)
 {
-    pollfd fds[2 + SIM_MAX_CLIENTS];
-    int map[2 + SIM_MAX_CLIENTS];
+    pollfd fds[3 + SIM_MAX_CLIENTS];
+    int map[3 + SIM_MAX_CLIENTS];
     int n = 0;
     fds[n] = {sim->udp_fd, POLLIN, 0};
     map[n++] = -1;
+    if (sim->bcast_fd >= 0) {
+        fds[n] = {sim->bcast_fd, POLLIN, 0};
+        map[n++] = -3;
+    }
     if (sim->tcp_fd >= 0) {
         fds[n] = {sim->tcp_fd, POLLIN, 0};
         map[n++] = -2;
@@ -394,13 +418,13 @@ void sim_step(sim_state *sim, int wait_ms)
         for (int i = 0; i < n; i++) {
             if (!fds[i].revents)
                 continue;
-            if (map[i] == -1) {
+            if (map[i] == -1 || map[i] == -3) {
                 // Take what queued up, but never starve the rest of the loop.
                 for (int k = 0; k < 64; k++) {
-                    pollfd p = {sim->udp_fd, POLLIN, 0};
+                    pollfd p = {fds[i].fd, POLLIN, 0};
                     if (poll(&p, 1, 0) <= 0)
                         break;
-                    udp_input(sim, now);
+                    udp_input(sim, fds[i].fd, now);
                 }
             } else if (map[i] == -2) {
                 tcp_accept(sim, now);
@@ -436,7 +460,9 @@ void sim_close(sim_state *sim)
         close(sim->udp_fd);
     if (sim->tcp_fd >= 0)
         close(sim->tcp_fd);
-    sim->udp_fd = sim->tcp_fd = -1;
+    if (sim->bcast_fd >= 0)
+        close(sim->bcast_fd);
+    sim->udp_fd = sim->tcp_fd = sim->bcast_fd = -1;
     while (sim->queue) {
         delayed *d = sim->queue;
         sim->queue = d->next;

@@ -1,4 +1,5 @@
 // Command-line options and settings of the simulator.
+#include <arpa/inet.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,9 @@ void sim_usage(const char *prog)
            "clients and TCP clients on 127.0.0.1, holds the parameters, names and scenes.\n"
            "\n"
            "  --udp-port N         UDP port for discovery, probe and clients (8086)\n"
+           "  --address A          serve UDP on the loopback address A (127.x.y.z) only,\n"
+           "                       still answering discovery broadcasts: several\n"
+           "                       simulators on one UDP port look like several mixers\n"
            "  --tcp-port N         TCP port on 127.0.0.1 (8087)\n"
            "  --no-tcp             serve UDP only\n"
            "  --name TEXT          device name, at most 31 bytes (\"unnamed\")\n"
@@ -110,6 +114,11 @@ bool sim_parse_args(int argc, char **argv, sim_options *o, bool *help)
         } else if (!strcmp(a, "--udp-port")) {
             ok = number(v, 1, 65535, &n);
             o->udp_port = (uint16_t)n;
+        } else if (!strcmp(a, "--address")) {
+            in_addr addr {};
+            // Loopback only: the simulator is a test peer, never a server on a network.
+            ok = v && inet_pton(AF_INET, v, &addr) == 1 && (ntohl(addr.s_addr) >> 24) == 127;
+            o->address = addr.s_addr;
         } else if (!strcmp(a, "--tcp-port")) {
             ok = number(v, 1, 65535, &n);
             o->tcp_port = (uint16_t)n;
@@ -150,7 +159,8 @@ bool sim_parse_args(int argc, char **argv, sim_options *o, bool *help)
         } else if (!strcmp(a, "--silence")) {
             long start = 0, len = 0;
             const char *colon = v ? strchr(v, ':') : nullptr;
-            ok = colon && number(std::string(v, (size_t)(colon - v)).c_str(), 0, 86400000L, &start) &&
+            ok = colon &&
+                 number(std::string(v, (size_t)(colon - v)).c_str(), 0, 86400000L, &start) &&
                  number(colon + 1, 0, 86400000L, &len);
             o->silence_start_ms = (int)start;
             o->silence_ms = (int)len;

@@ -74,7 +74,7 @@ int discovery_targets(uint32_t *out, int max)
         if (!(a->ifa_flags & IFF_UP) || ip == 0 || strstr(a->ifa_name, "VMware") ||
             !iface_allowed(limit, a->ifa_name))
             continue;
-        out[count++] = htonl((ntohl(ip) & 0xFFFFFF00u) | 0xFFu);   // the /24 broadcast
+        out[count++] = htonl((ntohl(ip) & 0xFFFFFF00u) | 0xFFu); // the /24 broadcast
     }
     freeifaddrs(list);
     return count;
@@ -86,7 +86,7 @@ namespace {
 // requests went out and when the last datagram arrived (ms).
 struct discovery_round {
     int sock = -1;
-    discovery_identity who{};
+    discovery_identity who {};
     uint32_t started = 0;
     uint32_t last_heard = 0;
 };
@@ -97,12 +97,22 @@ void take_answer(const uint8_t *answer, size_t n, uint32_t from)
     char name[DEVICE_NAME_MAX + 1];
     if (device_count >= DISCOVERY_MAX || !discovery_answer(answer, n, round_.who, name))
         return;
-    for (int i = 0; i < device_count; i++)
-        if (device_list[i].addr == from)
-            return;
-    device_list[device_count].addr = from;
-    memcpy(device_list[device_count].name, name, sizeof name);
-    device_count++;
+    for (int i = 0; i < device_count; i++) {
+        found_device &d = device_list[i];
+        if (d.addr != from)
+            continue;
+        // A remembered entry takes the name its mixer gives now.
+        if (!d.answered) {
+            d.answered = true;
+            memcpy(d.name, name, sizeof name);
+        }
+        return;
+    }
+    found_device &d = device_list[device_count++];
+    d.addr = from;
+    memcpy(d.name, name, sizeof name);
+    d.port = 0;
+    d.answered = true;
 }
 
 void round_end()
@@ -129,7 +139,7 @@ bool discovery_start(const discovery_identity &who)
     int on = 1;
     setsockopt(round_.sock, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
     for (int i = 0; i < target_count; i++) {
-        sockaddr_in to{};
+        sockaddr_in to {};
         to.sin_family = AF_INET;
         to.sin_port = htons(link_udp_port);
         to.sin_addr.s_addr = targets[i];
@@ -168,12 +178,12 @@ bool discovery_poll(int wait_ms)
         uint32_t now = link_tick();
         while (round_left(now) > 0) {
             uint8_t answer[256];
-            sockaddr_in from{};
+            sockaddr_in from {};
             socklen_t from_len = sizeof from;
             ssize_t n =
                 recvfrom(round_.sock, answer, sizeof answer, 0, (sockaddr *)&from, &from_len);
             if (n < 0)
-                break;   // nothing more for now
+                break; // nothing more for now
             round_.last_heard = now;
             take_answer(answer, (size_t)n, from.sin_addr.s_addr);
             now = link_tick();
@@ -191,10 +201,7 @@ bool discovery_poll(int wait_ms)
     }
 }
 
-void discovery_cancel()
-{
-    round_end();
-}
+void discovery_cancel() { round_end(); }
 
 int discover(const discovery_identity &who)
 {
@@ -205,16 +212,52 @@ int discover(const discovery_identity &who)
     return device_count;
 }
 
+void device_list_clear()
+{
+    device_count = 0;
+    device_selected = -1;
+}
+
 void device_list_check(int index)
 {
     device_selected = (index >= 0 && index < device_count) ? index : -1;
+}
+
+bool device_list_offer(uint32_t addr, uint16_t port, const char *name)
+{
+    if (addr == 0 || device_count >= DISCOVERY_MAX)
+        return false;
+    for (int i = 0; i < device_count; i++)
+        if (device_list[i].addr == addr)
+            return false;
+    memmove(&device_list[1], &device_list[0], sizeof device_list[0] * (size_t)device_count);
+    found_device &d = device_list[0];
+    d.addr = addr;
+    snprintf(d.name, sizeof d.name, "%s", name ? name : "");
+    d.port = port;
+    d.answered = false;
+    device_count++;
+    if (device_selected >= 0)
+        device_selected++;
+    return true;
+}
+
+int device_list_answered()
+{
+    int n = 0;
+    for (int i = 0; i < device_count; i++)
+        n += device_list[i].answered;
+    return n;
 }
 
 bool device_list_connect()
 {
     if (device_selected < 0 || device_selected >= device_count)
         return false;
-    target_ip.store(device_list[device_selected].addr);
+    const found_device &d = device_list[device_selected];
+    if (d.port)
+        link_udp_port = d.port;
+    target_ip.store(d.addr);
     if (device_list_on_connect)
         device_list_on_connect();
     return true;

@@ -6,12 +6,14 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr int DISCOVERY_MAX = 256;   // later answers are ignored
+constexpr int DISCOVERY_MAX = 256; // later answers are ignored
 constexpr int DEVICE_NAME_MAX = 31;
 
 struct found_device {
-    uint32_t addr;                    // IPv4, network order
+    uint32_t addr; // IPv4, network order
     char name[DEVICE_NAME_MAX + 1];
+    uint16_t port; // its UDP port; 0: link_udp_port
+    bool answered; // false for a remembered entry nobody answered for yet
 };
 
 // Who we look for: the device code and variant an answer must carry, and the
@@ -54,15 +56,27 @@ void discovery_cancel();
 // number of devices found.
 int discover(const discovery_identity &who);
 
+// Puts a mixer known from before (the one connected to last) at the head of the
+// list of the running round, unanswered, so that it can be chosen before the
+// round ends and stays choosable when broadcasts do not reach it. An answer from
+// its address marks it answered and renames it instead of adding an entry.
+// Call after discovery_start; false when the list is full or the address is 0.
+bool device_list_offer(uint32_t addr, uint16_t port, const char *name);
+
 // The device list.
 extern found_device device_list[DISCOVERY_MAX];
 extern int device_count;
+// Empties the list (a running round goes on filling it).
+void device_list_clear();
 // Index of the checked entry, -1 for none. Checking one unchecks the others.
 extern int device_selected;
 void device_list_check(int index);
-// CONNECT: with an entry checked, makes it the UDP target, starts the full read
-// through the connect hook and returns true (the list closes); else false.
+// CONNECT: with an entry checked, makes it the UDP target (and its port the
+// link's UDP port when it has one), starts the full read through the connect hook
+// and returns true (the list closes); else false.
 bool device_list_connect();
+// Entries that answered in this round (remembered ones that did not are left out).
+int device_list_answered();
 // Called by CONNECT after the target is set (the store's full sync); settable so
 // that the list works before and without the store.
 extern void (*device_list_on_connect)();

@@ -209,6 +209,20 @@ const lang_row lang_rows_en[LANG_EN_ROWS + 1] = {
     {"未找到调音台", "No mixer found"},
     {"正在搜索...", "Searching..."},
     {"调音台地址", "Mixer address"},
+    {"不是调音台地址: %s", "not a mixer address: %s"},
+    // The start dialog of debug mode.
+    {"启动", "Start"},
+    {"通信端口：", "Port:"},
+    {"波特率：", "Baud rate:"},
+    {"禁用频谱", "No spectrum"},
+    {"禁用联机锁屏", "No online lock"},
+    {"禁用心跳包", "No heartbeat"},
+    {"禁用重连", "No reconnect"},
+    {"打印蓝牙模块数据", "Print BT module data"},
+    {"打印串口发送数据", "Print sent data"},
+    {"打印串口接收数据", "Print received data"},
+    {"接管面板", "Take over panel"},
+    {"打印友好的写操作", "Print writes by name"},
     {nullptr, nullptr},
 };
 
