@@ -51,7 +51,7 @@ for h in --help -h; do
     out=$("$kl57" $h); status=$?
     [ "$status" = 0 ] || fail "$h status $status"
     for word in -connect -mkdef nativecfg.ini DISCOVER_IFACES LANG DEBUG '\[serial\]' \
-                corvamix.ini registry.ini preset.bin 8086 8087 KL57_DISCOVER_IFACES TMPDIR; do
+                corvamix.ini registry.ini LastMixer preset.bin 8086 8087 KL57_DISCOVER_IFACES TMPDIR; do
         printf "%s\n" "$out" | grep -q -- "$word" || fail "$h does not mention $word"
     done
     [ -e "$dir/preset.bin" ] && fail "$h wrote preset.bin"

@@ -429,4 +429,34 @@ TEST_F(DeviceList, TypedAddressConnectsDirectly)
     EXPECT_TRUE(device_list_is_open());
 }
 
+// Only a usable address kept in the settings is offered; it is listed (with its
+// port) before any answer.
+TEST_F(DeviceList, KeptMixerIsOfferedOnlyWhenUsable)
+{
+    link_udp_port = 9;
+    struct {
+        const char *kept;
+        int entries;
+    } cases[] = {
+        {"", 0}, {"desk", 0}, {"0.0.0.0", 0}, {"127.1.2.3:99999", 0}, {"127.1.2.3:9000", 1},
+    };
+    std::string file = config_dir + "/corvamix/registry.ini";
+    ASSERT_EQ(std::system(("mkdir -p '" + config_dir + "/corvamix'").c_str()), 0);
+    for (auto &c : cases) {
+        ASSERT_TRUE(ini_set(file.c_str(), "SOFTWARE\\corvamix", "LastMixer", c.kept));
+        ASSERT_TRUE(ini_set(file.c_str(), "SOFTWARE\\corvamix", "LastMixerName", "Old desk"));
+        device_list_open();
+        EXPECT_EQ(entries(), c.entries) << c.kept;
+        if (c.entries) {
+            EXPECT_EQ(checked_entries(), std::vector<std::string> {"Old desk"});
+            key(gui::key_enter);
+            EXPECT_EQ(target_ip.load(), htonl(0x7F010203u));
+            EXPECT_EQ(link_udp_port, 9000);
+        }
+        if (device_list_is_open())
+            key(gui::key_esc);
+        advance(20);
+    }
+}
+
 } // namespace
