@@ -29,8 +29,10 @@
 #include "gui/widgets_spinner.h"
 #include "platform/ini.h"
 #include "platform/link.h"
+#include "platform/resdisk.h"
 #include "platform/text_edit.h"
 #include "sim/sim.h"
+#include "tests/gui/golden.h"
 
 namespace {
 
@@ -84,6 +86,23 @@ void key(uint32_t k)
     advance(10);
 }
 
+// The overlay's spinner, which turns while a round runs.
+gui::obj *find_spinner(gui::obj *o)
+{
+    if (gui::obj_is_kind(o, &gui::spinner_class))
+        return o;
+    for (uint32_t i = 0; i < gui::obj_child_count(o); i++)
+        if (gui::obj *hit = find_spinner(gui::obj_child(o, (int32_t)i)))
+            return hit;
+    return nullptr;
+}
+
+bool searching()
+{
+    gui::obj *spinner = device_list_layer() ? find_spinner(device_list_layer()) : nullptr;
+    return spinner && !gui::obj_has_flag(spinner, gui::flag_hidden);
+}
+
 // The loop runs until the round is over (a generous bound in real time: the
 // round itself takes up to a second).
 bool round_over()
@@ -92,7 +111,7 @@ bool round_over()
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < end) {
         advance(20);
-        if (!shown("正在搜索..."))
+        if (!searching())
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -226,6 +245,9 @@ protected:
         disp = gui::headless_new(1280, 800);
         gui::display_set_default(disp);
         param_store_init();
+        resdisk_mount();
+        fonts_create();
+        gui::set_text_font(gui::screen_active(disp), font_get(16));
         lang_register(lang_list);
         lang_select("zh-cn");
     }
@@ -286,18 +308,9 @@ TEST_F(DeviceList, NoMixerFoundThenRefreshRunsAsTheLoopGoesOn)
     click("REFRESH");
     EXPECT_TRUE(shown("正在搜索..."));
     EXPECT_FALSE(shown("未找到调音台"));
-    gui::obj *spinner = nullptr;
-    std::function<void(gui::obj *)> find = [&](gui::obj *o) {
-        if (gui::obj_is_kind(o, &gui::spinner_class))
-            spinner = o;
-        for (uint32_t i = 0; i < gui::obj_child_count(o); i++)
-            find(gui::obj_child(o, (int32_t)i));
-    };
-    find(device_list_layer());
-    ASSERT_NE(spinner, nullptr);
-    EXPECT_TRUE(!gui::obj_has_flag(spinner, gui::flag_hidden));
+    EXPECT_TRUE(searching());
     ASSERT_TRUE(round_over());
-    EXPECT_FALSE(!gui::obj_has_flag(spinner, gui::flag_hidden));
+    EXPECT_FALSE(searching());
     EXPECT_TRUE(shown("未找到调音台"));
 
     // Esc closes the list as DEMO does; the indicator says so.
@@ -457,6 +470,30 @@ TEST_F(DeviceList, KeptMixerIsOfferedOnlyWhenUsable)
             key(gui::key_esc);
         advance(20);
     }
+}
+
+// The list as it looks, in English: nobody answered; three mixers, one checked.
+TEST_F(DeviceList, Goldens)
+{
+    lang_select("en");
+    link_udp_port = 9;
+    device_list_open();
+    ASSERT_TRUE(round_over());
+    gui::display_refresh(disp);
+    EXPECT_EQ(guitest::golden_check_in("tests/devlist/golden", disp, "devlist_none"), "");
+    key(gui::key_esc);
+    advance(20);
+
+    answerers mixers;
+    link_udp_port = mixers.start({"Stage", "Foyer", "Studio"});
+    device_list_open();
+    ASSERT_TRUE(round_over());
+    ASSERT_EQ(entries(), 3);
+    click("Foyer");
+    advance(20);
+    gui::display_refresh(disp);
+    EXPECT_EQ(guitest::golden_check_in("tests/devlist/golden", disp, "devlist_three"), "");
+    lang_select("zh-cn");
 }
 
 } // namespace
