@@ -21,8 +21,8 @@ for tool in Xvfb xdotool import convert compare; do
     command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
 done
 
-if [ "${NETNS_RUN_INSIDE:-}" != 1 ] && [ "${KL57_OWN_NETNS:-}" != 1 ]; then
-    [ -x "$netns" ] || { echo "skipped: no netns-run"; exit 77; }
+[ -x "$netns" ] || { echo "skipped: no netns-run"; exit 77; }
+if [ "${NETNS_RUN_INSIDE:-}" != 1 ]; then
     exec "$netns" sh "$0" "$@"
 fi
 
@@ -55,8 +55,8 @@ ctl() { "$sim" --send "$out/sim.sock" "$@"; }
 shot() { import -window root "$out/$1.png" || fail "screenshot $1"; }
 # same_region A B W H X Y: the two screenshots agree exactly in that rectangle.
 same_region() {
-    n=$(compare -metric AE -extract "$3x$4+$5+$6" "$out/$1.png" "$out/$2.png" null: 2>&1)
-    [ "$n" = 0 ]
+    pixels=$(compare -metric AE -extract "$3x$4+$5+$6" "$out/$1.png" "$out/$2.png" null: 2>&1)
+    [ "$pixels" = 0 ]
 }
 # settled NAME W H X Y: two screenshots in a row agree there (nothing moves).
 settled() {
@@ -70,12 +70,12 @@ start_kl57() {
     (cd "$dir" && TMPDIR="$dir" exec "$kl57" "$@") >"$dir/kl57.log" 2>&1 &
     kl57_pid=$!
     win=
-    n=0
+    tries=0
     while [ -z "$win" ]; do
         win=$(xdotool search --name '^KL57$' 2>/dev/null | head -1)
         kill -0 "$kl57_pid" 2>/dev/null || fail "kl57 ended early: $(tail -5 "$dir/kl57.log")"
-        n=$((n + 1))
-        [ "$n" -ge 200 ] && fail "no window titled KL57"
+        tries=$((tries + 1))
+        [ "$tries" -ge 200 ] && fail "no window titled KL57"
         [ -z "$win" ] && sleep 0.1
     done
 }
@@ -84,22 +84,23 @@ stop_kl57() {
     wait "$kl57_pid" 2>/dev/null
     kl57_pid=
 }
-rx_lines() { grep -c '^rx ' "$out/sim.log" 2>/dev/null || true; }
 # A meter request: the main output's word and the first effect return's without
 # the word between them, which a run of the full read always holds.
 meter_line() { grep -n ' read .* 2862 2864 ' "$out/sim.log" | head -1 | cut -d: -f1; }
+has_meter_line() { [ -n "$(meter_line)" ]; }
 
 # Identifiers: input 3 (index 2) starts at 63 + 72 * 2 = 207; its fader is code 12.
 IN3=207
 FADER_IN3=$((IN3 + 12))
 GAIN_IN3=$((IN3 + 8))
-# Input 3's strip on the page (window coordinates): the knob at 0 dB, the
-# strip's column and its name bar. See the headless layout in brief_test.cpp.
-KNOB_X=${KNOB_X:-239}
-KNOB_Y=${KNOB_Y:-116}
-STRIP="94 208 198 68"
-NAME_X=${NAME_X:-246}
-NAME_Y=${NAME_Y:-290}
+# Input 3's strip on the page (window coordinates, as the headless layout has
+# them): the knob at 0 dB, the strip (W H X Y) and its name bar.
+KNOB_X=238
+KNOB_Y=122
+STRIP="96 242 198 66"
+NAME="92 35 200 271"
+NAME_X=245
+NAME_Y=288
 
 exec 3>"$out/display"
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset >"$out/xvfb.log" 2>&1 &
@@ -119,14 +120,18 @@ ctl "set $FADER_IN3 0xC4B0" >/dev/null
 # ---- 1. demonstration mode: the page runs, nothing reaches the mixer.
 start_kl57 "$out/demo" -link demo
 wait_for 10 settled demo_a 1280 736 0 64 || fail "the demo page does not settle"
-[ "$(rx_lines)" = 0 ] || fail "demo mode sent frames: $(grep '^rx ' "$out/sim.log" | head -3)"
-[ "$(ctl "reads 2862")" = 0 ] || fail "demo mode read a meter"
+# (The start-up probe for a local mixer may ask once for word 0; nothing else.)
+[ -z "$(meter_line)" ] || fail "demo mode sent meter reads"
+for id in 2 3 18 2854 2862 2864; do
+    [ "$(ctl "reads $id")" = 0 ] || fail "demo mode read meter word $id"
+done
+[ "$(grep -c '^rx .* code [^6]' "$out/sim.log")" = 0 ] || fail "demo mode sent frames: $(grep '^rx ' "$out/sim.log" | head -3)"
 stop_kl57
 
 # ---- 2. connected: meters only after the full read.
 start_kl57 "$out/run" -link udp -connect 127.0.0.1
 wait_for 30 grep -q ' 5940' "$out/sim.log" || fail "no full read"
-wait_for 10 test -n "$(meter_line)" || fail "no meter reads after the full read"
+wait_for 10 has_meter_line || fail "no meter reads after the full read"
 full=$(grep -n ' read .* 5940' "$out/sim.log" | head -1 | cut -d: -f1)
 [ "$(meter_line)" -gt "$full" ] || fail "a meter read at line $(meter_line) before the full read ended (line $full)"
 wait_for 10 settled brief $STRIP || fail "input 3's strip does not settle"
@@ -154,7 +159,8 @@ ctl "set $FADER_IN3 0xC4B0" >/dev/null
 follows() { import -window root "$out/$1.png" && same_region "$1" "$2" $STRIP; }
 wait_for 5 follows restored brief || fail "the strip does not follow the mixer's fader value"
 ctl "name 2 Kick" >/dev/null
-wait_for 5 sh -c "import -window root $out/named.png && ! compare -metric AE -extract 94x40+198+270 $out/named.png $out/brief.png null: 2>/dev/null" ||
+differs() { import -window root "$out/$1.png" && ! same_region "$1" "$2" $NAME; }
+wait_for 5 differs named brief ||
     fail "the name bar does not follow the mixer's name"
 ctl "name 2" >/dev/null
 wait_for 5 follows unnamed brief || fail "the name does not fall back to the default"
