@@ -12,7 +12,9 @@
 namespace {
 
 // The UI sends a call or save again when it misses the answer; a repeat of the
-// same request from the same client within this time is answered, not redone.
+// same request from the same client within this time, with no parameter written
+// in between, is answered, not redone. A write in between means the user has
+// moved on, and the request is a new one.
 constexpr uint32_t REPEAT_MS = 6000;
 constexpr int WORDS_PER_REPLY = (FRAME_MAX_PAYLOAD - 4) / 2;
 
@@ -20,6 +22,7 @@ struct last_request {
     int client = -1;
     uint8_t scene = 0;
     uint32_t at = 0;
+    uint32_t writes = 0; // write pairs taken until then
 };
 
 struct upload {
@@ -60,11 +63,12 @@ void take_name(char *slot, const uint8_t *p, int count)
     slot[count] = 0;
 }
 
-bool is_repeat(last_request *last, int client, uint8_t scene)
+bool is_repeat(const sim_state *sim, last_request *last, int client, uint8_t scene)
 {
-    uint32_t now = sim_now();
-    bool repeat = last->client == client && last->scene == scene && now - last->at < REPEAT_MS;
-    *last = {client, scene, now};
+    uint32_t now = sim_now(), writes = sim->stats.writes_in;
+    bool repeat = last->client == client && last->scene == scene && now - last->at < REPEAT_MS &&
+                  last->writes == writes;
+    *last = {client, scene, now, writes};
     return repeat;
 }
 
@@ -86,7 +90,7 @@ void scene_call(sim_state *sim, int client, uint8_t n)
 {
     if (n < 1 || n > SIM_SCENES)
         return;
-    if (!is_repeat(&last_call, client, n)) {
+    if (!is_repeat(sim, &last_call, client, n)) {
         const sim_scene &s = sim->scenes[n - 1];
         std::memcpy(sim->words, s.words, sizeof sim->words);
         std::memcpy(sim->chan_names, s.chan_names, sizeof sim->chan_names);
@@ -106,7 +110,7 @@ void scene_save(sim_state *sim, int client, uint8_t n)
 {
     if (n < 1 || n > SIM_SCENES)
         return;
-    if (!is_repeat(&last_save, client, n)) {
+    if (!is_repeat(sim, &last_save, client, n)) {
         sim_scene &s = sim->scenes[n - 1];
         sim->words[ID_CUR_SCENE] = n;
         std::memcpy(s.words, sim->words, sizeof s.words);
