@@ -25,8 +25,7 @@ const char *chan_name(strip_no s)
     return s < STRIP_COUNT ? chan_names[s] : "";
 }
 
-// Copies at most 31 bytes of UTF-8 text without splitting a character.
-static void copy_name(char *slot, const char *text)
+void name_copy(char *slot, const char *text)
 {
     size_t n = text ? std::strlen(text) : 0;
     if (n > NAME_SLOT - 1) {
@@ -54,7 +53,7 @@ void scene_rename(int n, const char *text)
 {
     if (n < 1 || n > 16)
         return;
-    copy_name(scene_names[n - 1], text);
+    name_copy(scene_names[n - 1], text);
     queue_add(&scene_rename_q, n - 1);
 }
 
@@ -62,7 +61,7 @@ void chan_rename(strip_no s, const char *text)
 {
     if (s >= STRIP_COUNT)
         return;
-    copy_name(chan_names[s], text);
+    name_copy(chan_names[s], text);
     queue_add(&chan_rename_q, static_cast<int>(s));
 }
 

@@ -6,10 +6,14 @@
 
 #include "app/protocol/param_id.h"
 
-constexpr int NAME_SLOT = 32;    // 31 bytes of text and the terminator
+constexpr int NAME_SLOT = 32; // 31 bytes of text and the terminator
 
-extern char scene_names[16][NAME_SLOT];   // scenes 1..16 at [0..15]
+extern char scene_names[16][NAME_SLOT]; // scenes 1..16 at [0..15]
 extern char chan_names[STRIP_COUNT][NAME_SLOT];
+
+// Copies at most 31 bytes of UTF-8 text into a name slot without splitting a
+// character; always terminated (null reads as "").
+void name_copy(char *slot, const char *text);
 
 // Text of scene n (1..16) or of strip s (0..63); "" otherwise.
 const char *scene_name(int n);

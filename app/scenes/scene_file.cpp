@@ -25,20 +25,6 @@ void scene_scramble(uint8_t *bytes, size_t length)
         bytes[i] ^= scene_scramble_table[i % 128];
 }
 
-void scene_copy_name(char *slot, const char *text)
-{
-    size_t n = text ? std::strlen(text) : 0;
-    if (n > SCENE_NAME_SIZE - 1) {
-        n = SCENE_NAME_SIZE - 1;
-        // Back to the first byte of the character that would be cut.
-        while (n > 0 && (static_cast<uint8_t>(text[n]) & 0xC0) == 0x80)
-            n--;
-    }
-    if (n)
-        std::memcpy(slot, text, n);
-    slot[n] = '\0';
-}
-
 namespace {
 
 void header_texts(uint16_t code, uint8_t variant, char *code_text, char *type_text)
@@ -91,13 +77,13 @@ scene_check read_scene(const cJSON *scene, scene_file_data *out)
     out->num = cJSON_IsNumber(num) ? num->valueint : 0;
     const cJSON *name = cJSON_GetObjectItemCaseSensitive(scene, "name");
     if (cJSON_IsString(name))
-        scene_copy_name(out->name, name->valuestring);
+        name_copy(out->name, name->valuestring);
     const cJSON *text = cJSON_GetObjectItemCaseSensitive(scene, "text");
     if (cJSON_IsArray(text)) {
         int i = 0;
         for (const cJSON *e = text->child; e && i < SCENE_CHAN_NAMES; e = e->next, i++)
             if (cJSON_IsString(e))
-                scene_copy_name(out->names[i], e->valuestring);
+                name_copy(out->names[i], e->valuestring);
     }
     // A scene without its words would overwrite a stored scene with zeros.
     const cJSON *data = cJSON_GetObjectItemCaseSensitive(scene, "data");
@@ -145,10 +131,10 @@ char *scene_file_print(const scene_file_data &s, uint16_t code, uint8_t variant)
         cJSON_AddItemToArray(scenes, scene);
         cJSON_AddNumberToObject(scene, "num", s.num);
         char slot[SCENE_NAME_SIZE];
-        scene_copy_name(slot, s.name);
+        name_copy(slot, s.name);
         cJSON_AddStringToObject(scene, "name", slot);
         for (int i = 0; i < SCENE_CHAN_NAMES; i++) {
-            scene_copy_name(slot, s.names[i]);
+            name_copy(slot, s.names[i]);
             cJSON_AddItemToArray(names, cJSON_CreateString(slot));
         }
         cJSON_AddItemToObject(scene, "text", names);

@@ -9,8 +9,9 @@
 #include <cstdint>
 
 #include "app/protocol/param_id.h"
+#include "app/protocol/store_names.h"
 
-constexpr int SCENE_NAME_SIZE = 32;                // 31 bytes and the terminator
+constexpr int SCENE_NAME_SIZE = NAME_SLOT;         // 31 bytes and the terminator
 constexpr int SCENE_CHAN_NAMES = 64;               // by strip_no
 constexpr size_t SCENE_FILE_MAX = 4u << 20;        // larger files are refused
 constexpr int SCENE_DATA_LENGTH = 8 * PARAM_COUNT; // "%04X%04X" per parameter
@@ -57,7 +58,3 @@ scene_check scene_file_parse(const char *text, size_t length, uint16_t code, uin
 const char *scene_check_message(scene_check result);
 // A plain English description of the check (the tool's messages).
 const char *scene_check_reason(scene_check result);
-
-// Copies at most 31 bytes of text into a name slot without cutting a UTF-8
-// character in two; always terminated.
-void scene_copy_name(char *slot, const char *text);

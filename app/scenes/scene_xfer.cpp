@@ -71,9 +71,9 @@ void export_write_file()
 {
     auto scene = std::make_unique<scene_file_data>();
     scene->num = ex.scene;
-    scene_copy_name(scene->name, xfer_text);
+    name_copy(scene->name, xfer_text);
     for (int i = 0; i < SCENE_CHAN_NAMES; i++)
-        scene_copy_name(scene->names[i], xfer_names[i]);
+        name_copy(scene->names[i], xfer_names[i]);
     std::memcpy(scene->words, xfer_words, sizeof scene->words);
     char *text = scene_file_print(*scene, device_code, device_variant);
     if (!text) {
