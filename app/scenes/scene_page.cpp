@@ -4,9 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/protocol/lang.h"
 #include "app/page.h"
-#include "app/widgets/buttons.h"
+#include "app/protocol/lang.h"
 #include "app/protocol/param_store.h"
 #include "app/protocol/store_names.h"
 #include "app/scene_files.h"
@@ -14,6 +13,7 @@
 #include "app/scenes/scene_page.h"
 #include "app/scenes/scene_xfer.h"
 #include "app/ui_common.h"
+#include "app/widgets/buttons.h"
 #include "gui/area.h"
 #include "gui/color.h"
 #include "gui/event.h"
@@ -232,7 +232,8 @@ void page_on_show(obj *view)
     set_title(st, current);
     for (int i = 0; i < SCENES; i++)
         gui::label_set_text(st->names[i], scene_name(i + 1));
-    if (!scene_op_busy() && busy_label)
+    // A transfer shows its progress on the same overlay.
+    if (!scene_op_busy() && !scene_xfer_busy() && busy_label)
         gui::label_set_text(busy_label, "");
     for (int i = 0; i < BTN_COUNT; i++)
         flat_button_set_text(st->buttons[i], lang_text(button_texts[i]));
