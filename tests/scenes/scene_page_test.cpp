@@ -213,21 +213,43 @@ TEST_F(ScenePageTest, ExportSaysOnlyWhatHappenedToTheFile)
 
 TEST_F(ScenePageTest, TransferWithoutRepliesFailsAfterThreeSecondsNotAtOnce)
 {
-    // Long after any earlier reply: the no-reply time counts from the start.
-    run(5000);
+    // Long after any earlier reply: the no-reply time counts from the start, in
+    // both directions.
+    struct direction {
+        bool is_export;
+        uint8_t request;
+        const char *progress, *failed;
+    };
+    const direction directions[] = {
+        {true, MSG_XFER_READ, "从场景6导出...", "导出失败!"},
+        {false, MSG_XFER_WRITE, "导入到场景6...", "导入失败!"},
+    };
     show(1);
     pick(6);
-    press(SCENE_BTN_EXPORT);
-    ASSERT_TRUE(busy_shown());
-    EXPECT_EQ(busy_text(), "从场景6导出...");
-    run(2900);
-    EXPECT_EQ(scene_export_step(), 1);
-    // Resent about every 100 ms.
-    EXPECT_GE(sent_with(MSG_XFER_READ).size(), 25u);
-    run(200);
-    EXPECT_EQ(scene_export_step(), 0);
-    EXPECT_STREQ(toast_text(), "导出失败!");
-    EXPECT_FALSE(busy_shown());
+    for (const direction &d : directions) {
+        run(5000);
+        sent.clear();
+        toast_hide();
+        if (d.is_export) {
+            press(SCENE_BTN_EXPORT);
+        } else {
+            press(SCENE_BTN_IMPORT);
+            text_edit_cancel(); // the file arrives as if the dialog had read it
+            put_mailbox(import_text("scene3_a.scn"));
+            run(20);
+        }
+        auto step = [&] { return d.is_export ? scene_export_step() : scene_import_step(); };
+        ASSERT_TRUE(busy_shown()) << d.progress;
+        EXPECT_EQ(busy_text(), d.progress);
+        run(2900);
+        EXPECT_EQ(step(), 1) << d.progress;
+        // Resent about every 100 ms.
+        EXPECT_GE(sent_with(d.request).size(), 25u) << d.progress;
+        run(200);
+        EXPECT_EQ(step(), 0) << d.progress;
+        EXPECT_STREQ(toast_text(), d.failed);
+        EXPECT_FALSE(busy_shown());
+    }
 }
 
 TEST_F(ScenePageTest, ImportUploadsTheFileWithinTheTable)
@@ -308,6 +330,27 @@ TEST_F(ScenePageTest, RefusedFilesSayWhyAndUploadNothing)
     EXPECT_TRUE(sent_with(MSG_XFER_WRITE).empty());
 }
 
+TEST_F(ScenePageTest, AFileOverTheSizeLimitIsRefusedAsNotASceneFile)
+{
+    // A good scene followed by white space up to 5 MiB: valid JSON, but never
+    // read whole.
+    std::string text = import_text("scene3_a.scn");
+    text.resize(5u << 20, ' ');
+    scene_scramble(reinterpret_cast<uint8_t *>(text.data()), text.size());
+    std::string path = dir + "/big.scn";
+    spit(path, text);
+    datacenter = true;
+    show(1);
+    pick(4);
+    press(SCENE_BTN_IMPORT);
+    enter_path(path);
+    ASSERT_TRUE(run_until([] { return toast_visible(); }));
+    EXPECT_STREQ(toast_text(), "不正确的场景模式文件!");
+    run(100);
+    EXPECT_FALSE(scene_import_busy());
+    EXPECT_TRUE(sent_with(MSG_XFER_WRITE).empty());
+}
+
 TEST_F(ScenePageTest, AFileReadWhileThePageIsHiddenWaitsForIt)
 {
     datacenter = true;
@@ -326,6 +369,11 @@ TEST_F(ScenePageTest, AFileReadWhileThePageIsHiddenWaitsForIt)
     auto writes = sent_with(MSG_XFER_WRITE);
     ASSERT_FALSE(writes.empty());
     EXPECT_EQ(writes[0].payload[0], 5);
+    // Shown again while the upload runs, the page keeps its progress text.
+    navigate(root_view, PAGE_LAYER, true);
+    show(1);
+    EXPECT_TRUE(busy_shown());
+    EXPECT_EQ(busy_text(), "导入到场景5...");
 }
 
 TEST_F(ScenePageTest, ExportAndImportNeverShareTheTransferArea)

@@ -1,8 +1,11 @@
 // The scene page and scene calls against the simulated datacenter over
 // loopback (run inside netns-run): an exported scene imported back and into
-// another slot, a scene call end to end, and the simulator's own guards.
+// another slot, two exports read and compared by kl57-scene, a scene call end
+// to end, and the simulator's own guards.
 #include <arpa/inet.h>
+#include <cjson/cJSON.h>
 #include <netinet/in.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -112,6 +115,15 @@ protected:
         text_edit_control(0x01);
         text_edit_type(path.c_str());
         text_edit_control('\r');
+    }
+    void export_into(int n, const std::string &path)
+    {
+        toast_hide();
+        click(scene_page_name_label(view, n));
+        click(scene_page_button(view, SCENE_BTN_EXPORT));
+        choose_file(path);
+        ASSERT_TRUE(loop_until([] { return !scene_export_busy(); }, 20000));
+        EXPECT_STREQ(toast_text(), "导出成功!");
     }
     void import_into(int n, const std::string &path)
     {
@@ -277,3 +289,103 @@ TEST_F(SceneSimTest, SimulatorTakesRepeatsOnceAndNeverWritesPastItsTable)
         3000));
     with_sim([&](sim_state &s) { EXPECT_STREQ(s.scenes[15].chan_names[0], name0); });
 }
+
+TEST_F(SceneSimTest, ACallOrSaveAfterAWriteIsANewRequest)
+{
+    // The same scene asked for again by the same client, but with a parameter
+    // written in between: the user moved on, so the request is carried out.
+    connect();
+    const param_id id = id_of(CH_INPUT, 4, PC_IN_FADER);
+    auto sim_word = [this](param_id i, int scene = 0) {
+        uint16_t w = 0;
+        with_sim([&](sim_state &s) { w = scene ? s.scenes[scene - 1].words[i] : s.words[i]; });
+        return w;
+    };
+    auto write = [&](uint16_t value) {
+        param_set(id, value);
+        ASSERT_TRUE(loop_until([&] { return !send_active() && sim_word(id) == value; }, 3000));
+    };
+    uint8_t four = 4, two = 2;
+
+    // Save scene 4, move the fader, save scene 4 again: the scene holds the new value.
+    write(700);
+    link_hook_send_frame(MSG_SCENE_SAVE, &four, 1);
+    ASSERT_TRUE(loop_until([&] { return sim_word(id, 4) == 700; }, 3000));
+    write(900);
+    link_hook_send_frame(MSG_SCENE_SAVE, &four, 1);
+    EXPECT_TRUE(loop_until([&] { return sim_word(id, 4) == 900; }, 3000));
+
+    // Call scene 2, move the fader, call scene 2 again: the scene's value is back.
+    with_sim([&](sim_state &s) { s.scenes[1].words[id] = 300; });
+    link_hook_send_frame(MSG_SCENE_CALL, &two, 1);
+    ASSERT_TRUE(loop_until([&] { return sim_word(id) == 300; }, 3000));
+    write(500);
+    link_hook_send_frame(MSG_SCENE_CALL, &two, 1);
+    EXPECT_TRUE(loop_until([&] { return sim_word(id) == 300; }, 3000));
+}
+
+#ifdef KL57_SCENE_TOOL
+namespace {
+
+// Runs kl57-scene with the arguments; its standard output and exit status.
+int run_tool(const std::string &args, std::string *out)
+{
+    std::string cmd = std::string("'") + KL57_SCENE_TOOL + "' " + args + " 2>/dev/null";
+    FILE *p = popen(cmd.c_str(), "r");
+    if (!p)
+        return -1;
+    out->clear();
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        out->append(buf, n);
+    int status = pclose(p);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
+TEST_F(SceneSimTest, TheToolReadsExportsAndListsExactlyWhatChangedBetweenThem)
+{
+    connect();
+    const param_id fader3 = id_of(CH_INPUT, 2, PC_IN_FADER), pan1 = id_of(CH_INPUT, 0, PC_IN_PAN);
+    with_sim([&](sim_state &s) {
+        s.scenes[2].words[fader3] = 1100;
+        s.scenes[2].words[pan1] = 100;
+        std::strcpy(s.scenes[2].chan_names[38], "Wedge 1");
+        std::strcpy(s.scene_names[2], "Matinee");
+    });
+    std::string dir = make_temp_dir();
+    open_page(3);
+    export_into(3, dir + "/a.scn");
+    with_sim([&](sim_state &s) {
+        s.scenes[2].words[fader3] = 1200;
+        s.scenes[2].words[pan1] = 120;
+        std::strcpy(s.scenes[2].chan_names[38], "Monitor 1");
+        std::strcpy(s.scene_names[2], "Evening");
+    });
+    export_into(3, dir + "/b.scn");
+
+    // decode: the readable JSON, whose "data" matches its "magic".
+    std::string json;
+    ASSERT_EQ(run_tool("decode '" + dir + "/a.scn'", &json), 0);
+    cJSON *root = cJSON_Parse(json.c_str());
+    ASSERT_NE(root, nullptr);
+    EXPECT_NE(json.find('\n'), std::string::npos);
+    const cJSON *scene = cJSON_GetArrayItem(cJSON_GetObjectItem(root, "scenes"), 0);
+    const char *data = cJSON_GetStringValue(cJSON_GetObjectItem(scene, "data"));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(std::strlen(data), size_t(8 * PARAM_COUNT));
+    EXPECT_EQ(cJSON_GetNumberValue(cJSON_GetObjectItem(scene, "magic")),
+              frame_crc(reinterpret_cast<const uint8_t *>(data), std::strlen(data)));
+    cJSON_Delete(root);
+
+    // diff: the two parameters and the two names, nothing else.
+    std::string diff;
+    ASSERT_EQ(run_tool("diff '" + dir + "/a.scn' '" + dir + "/b.scn'", &diff), 0);
+    EXPECT_EQ(diff, "input 1 pan  L = R -> R 20%\n"
+                    "input 3 fader  -10.0dB -> 0.0dB\n"
+                    "scene name  \"Matinee\" -> \"Evening\"\n"
+                    "aux 1 name  \"Wedge 1\" -> \"Monitor 1\"\n");
+}
+#endif

@@ -55,6 +55,12 @@ sed 's/"0x3A"/"0x3B"/' "$fix/scene3_a.json" > "$work/other.json"
 "$tool" encode "$work/other.json" "$work/other.scn" 2>/dev/null
 expect_fail "another device" "$tool" check "$work/other.scn"
 grep -q 'another device' "$work/err.txt" && ok "names the device check" || bad "device check not named"
+# One digit of "data" changed: decode still shows the JSON but fails on the CRC.
+sed 's/"0000000000010000/"0000000100010000/' "$fix/scene3_a.json" > "$work/digit.json"
+"$tool" encode "$work/digit.json" "$work/digit.scn" 2>/dev/null
+expect_fail "data changed (decode)" "$tool" decode "$work/digit.scn"
+grep -q '"0000000100010000' "$work/out.txt" && grep -q 'does not match its "magic"' "$work/err.txt" \
+    && ok "decode shows the damaged text and the failing check" || bad "decode of a damaged file"
 : > "$work/empty.scn"
 expect_fail "empty file" "$tool" check "$work/empty.scn"
 

@@ -21,7 +21,8 @@ namespace {
 void usage(FILE *out)
 {
     std::fputs("usage: kl57-scene COMMAND ...\n"
-               "  decode FILE       print the JSON text of a scene file\n"
+               "  decode FILE       print the JSON text of a scene file (status 1 when it\n"
+               "                    would not import; the failing check on stderr)\n"
                "  encode JSON FILE  write the JSON text of JSON as a scene file\n"
                "  check FILE        run the import checks; say which one fails\n"
                "  diff A B          list the parameters and names that differ\n"
@@ -107,6 +108,14 @@ int cmd_decode(const char *path)
         return 1;
     std::printf("%s\n", printed);
     cJSON_free(printed);
+    // The text is shown whatever it holds, so that a damaged file can be looked
+    // into; whether the program would take it is said as well.
+    auto scene = std::make_unique<scene_file_data>();
+    scene_check r = parse(text, scene.get());
+    if (r != SCENE_OK) {
+        std::fprintf(stderr, "kl57-scene: %s: %s\n", path, scene_check_reason(r));
+        return 1;
+    }
     return 0;
 }
 
