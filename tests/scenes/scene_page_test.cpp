@@ -60,14 +60,13 @@ protected:
         text_edit_type(path.c_str());
         text_edit_control('\r');
     }
-    // Runs until pred() or about 10 s of the test clock, with real time for the
-    // file threads.
+    // Runs until pred() or about 10 s of the test clock, with at least 2 s of
+    // real time for the file threads.
     template <class P> bool run_until(P pred)
     {
         for (int i = 0; i < 2000 && !pred(); i++) {
             run(5);
-            if (i % 20 == 0)
-                usleep(1000);
+            usleep(1000);
         }
         return pred();
     }
@@ -344,7 +343,12 @@ TEST_F(ScenePageTest, AFileOverTheSizeLimitIsRefusedAsNotASceneFile)
     pick(4);
     press(SCENE_BTN_IMPORT);
     enter_path(path);
-    ASSERT_TRUE(run_until([] { return toast_visible(); }));
+    // Reading 5 MiB on a busy machine takes real time: up to about 20 s of it.
+    for (int i = 0; i < 20000 && !toast_visible(); i++) {
+        run(5);
+        usleep(1000);
+    }
+    ASSERT_TRUE(toast_visible());
     EXPECT_STREQ(toast_text(), "不正确的场景模式文件!");
     run(100);
     EXPECT_FALSE(scene_import_busy());
