@@ -18,6 +18,11 @@ done
 if [ "${NETNS_RUN_INSIDE:-}" != 1 ]; then
     exec "$netns" sh "$0" "$@"
 fi
+# A namespace of its own as well: other window tests of the same ctest run start
+# their simulators on the same default ports.
+if [ "${SCENE_WINDOW_OWN_NETNS:-}" != 1 ]; then
+    SCENE_WINDOW_OWN_NETNS=1 exec sh "$here/../own_netns.sh" sh "$0" "$@"
+fi
 
 rm -rf "$out"
 mkdir -p "$out/run"
