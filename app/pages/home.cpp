@@ -350,6 +350,9 @@ void select_layer(int n)
     if (n < 0 || n >= layer_count)
         return;
     current_layer = n;
+    // The top bar names the layer shown, whoever chose it (panel keys too).
+    if (state && n < state->layer_button_count)
+        radio_select(state->buttons, state->layer_buttons[n]);
     open_page(PAGE_LAYER, 0, -1);
     refresh_leds();
     refresh_panel_faders();

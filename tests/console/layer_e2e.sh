@@ -1,0 +1,172 @@
+#!/bin/sh
+# The layer page end to end: kl57 in a real window under Xvfb against the
+# simulated mixer, inside a private network namespace, driven with xdotool.
+#   1. A tap on LAYER2 in the top bar shows the layer page with layer 2: its
+#      stereo strips (green name bars) are on screen.
+#   2. MUTE of input 14 (the panel's first strip) writes its on-switch 0.
+#   3. SOLO of input 14 writes both of its solo words 1200 (top bits kept).
+#   4. LAYER3, then SOLO of DCA 1 while the mixer reports its solo as 0x8000
+#      (shown off): the group's solo comes on (1200), input 14's solo goes off.
+#   5. The simulator mutes input 14 back on: the button follows.
+# Usage: layer_e2e.sh KL57 KL57_SIM OUTDIR      (exit 77: skipped)
+set -u
+kl57=$1
+sim=$2
+out=$3
+here=$(cd "$(dirname "$0")" && pwd)
+netns="$here/../../../shared/tools/netns-run"
+
+for tool in Xvfb xdotool import convert; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
+done
+[ -x "$netns" ] || { echo "skipped: no netns-run"; exit 77; }
+
+if [ "${NETNS_RUN_INSIDE:-}" != 1 ]; then
+    exec "$netns" sh "$0" "$@"
+fi
+# A namespace of its own as well: other window tests of the same ctest run start
+# their simulators on the same default ports.
+if [ "${LAYER_WINDOW_OWN_NETNS:-}" != 1 ]; then
+    LAYER_WINDOW_OWN_NETNS=1 exec sh "$here/../own_netns.sh" sh "$0" "$@"
+fi
+
+rm -rf "$out"
+mkdir -p "$out/run"
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/../app/lsan.supp"
+xvfb_pid=
+kl57_pid=
+sim_pid=
+cleanup() {
+    [ -n "$kl57_pid" ] && kill "$kl57_pid" 2>/dev/null
+    [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+}
+fail() { echo "FAIL: $*"; cleanup; exit 1; }
+# wait_for SECONDS COMMAND...: until the command succeeds, polling every 0.1 s.
+wait_for() {
+    limit=$(($1 * 10))
+    shift
+    n=0
+    while ! "$@" >/dev/null 2>&1; do
+        n=$((n + 1))
+        [ "$n" -ge "$limit" ] && return 1
+        sleep 0.1
+    done
+    return 0
+}
+ctl() { "$sim" --send "$out/sim.sock" "$@"; }
+shot() { import -window root "$out/$1.png"; }
+# The mean colour of a screen rectangle (X Y W H) as "R G B", 0..255.
+colour_at() {
+    import -window root -crop "$3x$4+$1+$2" +repage -resize 1x1\! -depth 8 txt:- 2>/dev/null |
+        sed -n 's/^0,0: *(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p'
+}
+# near X Y W H R G B: the rectangle's colour is within 24 of R G B.
+near() {
+    set -- $(colour_at "$1" "$2" "$3" "$4") "$5" "$6" "$7"
+    [ $# -eq 6 ] || return 1
+    for d in $(($1 - $4)) $(($2 - $5)) $(($3 - $6)); do
+        [ "${d#-}" -le 24 ] || return 1
+    done
+}
+# wait_write ID VALUE: until the simulator took the pair ID=VALUE (VALUE: a
+# pattern of the 4 hex digits).
+wait_write() { wait_for 5 grep -q " $1=$2" "$out/sim.log"; }
+writes_of() { ctl "writes $1"; }
+
+# Identifiers (the mixer's numbering): input i code c is 63 + 72 i + c; DCA d
+# code c is 4756 + 9 d + c.
+IN14_ON=$((63 + 72 * 13 + 10))
+IN14_SOLO=$((63 + 72 * 13 + 31))
+IN14_SOLO2=$((IN14_SOLO + 1))
+DCA1_SOLO=$((4756 + 238))
+
+# Screen positions in the 1280 x 800 window: the top-bar layer buttons, and
+# the parts of a panel's strips (each at least 140 px wide, 1 px apart; the
+# first starts at x 0). Colour probes sit beside the texts.
+LAYER2_X=${LAYER2_X:-300}
+LAYER3_X=${LAYER3_X:-424}
+BAR_Y=32
+STRIP1_X=70
+MUTE_Y=${MUTE_Y:-188}
+SOLO_Y=${SOLO_Y:-238}
+BOX_X=20          # left part of the first strip's MUTE box
+MUTE_PROBE_Y=$((MUTE_Y - 14))
+NAME_PROBE_Y=${NAME_PROBE_Y:-756}
+# Layer 2's eighth strip: inputs 27/28, a stereo pair with a green name bar.
+STEREO_X=$((7 * 141 + 12))
+
+exec 3>"$out/display"
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset >"$out/xvfb.log" 2>&1 &
+xvfb_pid=$!
+wait_for 10 test -s "$out/display" || fail "Xvfb did not start"
+DISPLAY=":$(head -1 "$out/display")"
+export DISPLAY
+wait_for 5 xdotool getmouselocation || fail "the X server takes no clients"
+
+"$sim" --control-socket "$out/sim.sock" --log-frames --no-meters >"$out/sim.log" 2>&1 &
+sim_pid=$!
+wait_for 5 ctl clients || fail "the simulator does not answer on its control socket"
+
+(cd "$out/run" && TMPDIR="$out/run" exec "$kl57" -link udp -connect 127.0.0.1) >"$out/kl57.log" 2>&1 &
+kl57_pid=$!
+win=
+n=0
+while [ -z "$win" ]; do
+    win=$(xdotool search --name '^KL57$' 2>/dev/null | head -1)
+    kill -0 "$kl57_pid" 2>/dev/null || fail "kl57 ended early: $(tail -5 "$out/kl57.log")"
+    n=$((n + 1))
+    [ "$n" -ge 200 ] && fail "no window titled KL57"
+    [ -z "$win" ] && sleep 0.1
+done
+click() { xdotool mousemove --window "$win" "$1" "$2" click 1; }
+wait_for 30 grep -q ' 5940' "$out/sim.log" || fail "no full read"
+shot brief
+
+# ---- 1. LAYER2 shows layer 2's panel, with its green stereo strips.
+click "$LAYER2_X" "$BAR_Y"
+wait_for 5 near "$STEREO_X" "$NAME_PROBE_Y" 20 4 74 174 82 || {
+    shot layer2_failed
+    fail "LAYER2 did not show layer 2 (colour $(colour_at "$STEREO_X" "$NAME_PROBE_Y" 20 4))"
+}
+shot layer2
+
+# ---- 2. MUTE of input 14.
+click "$STRIP1_X" "$MUTE_Y"
+wait_write "$IN14_ON" 0x0000 || fail "MUTE sent no on-switch 0 for input 14"
+# The button lights red once the store has the value.
+wait_for 5 near "$BOX_X" "$MUTE_PROBE_Y" 20 6 255 0 0 || fail "MUTE is not lit"
+
+# ---- 3. SOLO of input 14: both words.
+click "$STRIP1_X" "$SOLO_Y"
+# A solo word keeps its top two bits (the mixer's defaults have bit 15 set).
+wait_write "$IN14_SOLO" '0x[048c]4b0' || fail "SOLO sent no solo word for input 14"
+wait_write "$IN14_SOLO2" '0x[048c]4b0' || fail "SOLO sent no second solo word for input 14"
+shot layer2_mute_solo
+
+# ---- 4. DCA 1's solo reported as 0x8000 (shown off): SOLO switches it on and
+# every channel solo off first.
+ctl "set $DCA1_SOLO 0x8000" >/dev/null || fail "the simulator took no set"
+click "$LAYER3_X" "$BAR_Y"
+# DCA 1 is layer 3's first strip: its name bar turns orange.
+wait_for 5 near "$BOX_X" "$NAME_PROBE_Y" 20 4 247 134 99 || {
+    shot layer3_failed
+    fail "LAYER3 did not show layer 3 (colour $(colour_at "$BOX_X" "$NAME_PROBE_Y" 20 4))"
+}
+click "$STRIP1_X" "$SOLO_Y"
+wait_write "$DCA1_SOLO" 0x04b0 || fail "SOLO of DCA 1 did not switch its solo on"
+wait_write "$IN14_SOLO" '0x[048c]000' || fail "SOLO of DCA 1 left input 14's solo on"
+shot layer3_dca_solo
+
+# ---- 5. A change made on the mixer: input 14 back on; the MUTE button follows.
+click "$LAYER2_X" "$BAR_Y"
+wait_for 5 near "$STEREO_X" "$NAME_PROBE_Y" 20 4 74 174 82 || fail "LAYER2 again"
+wait_for 5 near "$BOX_X" "$MUTE_PROBE_Y" 20 6 255 0 0 || fail "MUTE of input 14 is no longer lit"
+ctl "set $IN14_ON 1" >/dev/null
+wait_for 5 near "$BOX_X" "$MUTE_PROBE_Y" 20 6 74 73 74 || fail "MUTE did not follow the mixer"
+shot layer2_unmuted
+
+kill -0 "$kl57_pid" 2>/dev/null || fail "kl57 ended"
+cleanup
+echo "ok"
