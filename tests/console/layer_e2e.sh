@@ -5,9 +5,10 @@
 #      stereo strips (green name bars) are on screen.
 #   2. MUTE of input 14 (the panel's first strip) writes its on-switch 0.
 #   3. SOLO of input 14 writes both of its solo words 1200 (top bits kept).
-#   4. LAYER3, then SOLO of DCA 1 while the mixer reports its solo as 0x8000
+#   4. A tap on input 14's pan selects it; a wheel step moves it by one.
+#   5. LAYER3, then SOLO of DCA 1 while the mixer reports its solo as 0x8000
 #      (shown off): the group's solo comes on (1200), input 14's solo goes off.
-#   5. The simulator mutes input 14 back on: the button follows.
+#   6. The simulator switches input 14 back on: the MUTE button follows.
 # Usage: layer_e2e.sh KL57 KL57_SIM OUTDIR      (exit 77: skipped)
 set -u
 kl57=$1
@@ -80,6 +81,7 @@ writes_of() { ctl "writes $1"; }
 IN14_ON=$((63 + 72 * 13 + 10))
 IN14_SOLO=$((63 + 72 * 13 + 31))
 IN14_SOLO2=$((IN14_SOLO + 1))
+IN14_PAN=$((63 + 72 * 13 + 11))
 DCA1_SOLO=$((4756 + 238))
 
 # Screen positions in the 1280 x 800 window: the top-bar layer buttons, and
@@ -91,6 +93,7 @@ BAR_Y=32
 STRIP1_X=70
 MUTE_Y=${MUTE_Y:-188}
 SOLO_Y=${SOLO_Y:-238}
+PAN_Y=${PAN_Y:-360}
 BOX_X=20          # left part of the first strip's MUTE box
 MUTE_PROBE_Y=$((MUTE_Y - 14))
 NAME_PROBE_Y=${NAME_PROBE_Y:-756}
@@ -145,7 +148,16 @@ wait_write "$IN14_SOLO" '0x[048c]4b0' || fail "SOLO sent no solo word for input 
 wait_write "$IN14_SOLO2" '0x[048c]4b0' || fail "SOLO sent no second solo word for input 14"
 shot layer2_mute_solo
 
-# ---- 4. DCA 1's solo reported as 0x8000 (shown off): SOLO switches it on and
+# ---- 4. the pan: a tap selects it (no write), a wheel step moves it.
+pan_writes=$(writes_of "$IN14_PAN")
+click "$STRIP1_X" "$PAN_Y"
+xdotool mousemove --window "$win" 640 600 click 4
+wait_write "$IN14_PAN" '0x006[35]' || fail "the wheel did not step the selected pan"
+[ "$(writes_of "$IN14_PAN")" -eq $((pan_writes + 1)) ] ||
+    fail "selecting the pan wrote it: $(grep " $IN14_PAN=" "$out/sim.log")"
+shot layer2_pan
+
+# ---- 5. DCA 1's solo reported as 0x8000 (shown off): SOLO switches it on and
 # every channel solo off first.
 ctl "set $DCA1_SOLO 0x8000" >/dev/null || fail "the simulator took no set"
 click "$LAYER3_X" "$BAR_Y"
@@ -159,7 +171,7 @@ wait_write "$DCA1_SOLO" 0x04b0 || fail "SOLO of DCA 1 did not switch its solo on
 wait_write "$IN14_SOLO" '0x[048c]000' || fail "SOLO of DCA 1 left input 14's solo on"
 shot layer3_dca_solo
 
-# ---- 5. A change made on the mixer: input 14 back on; the MUTE button follows.
+# ---- 6. A change made on the mixer: input 14 back on; the MUTE button follows.
 click "$LAYER2_X" "$BAR_Y"
 wait_for 5 near "$STEREO_X" "$NAME_PROBE_Y" 20 4 74 174 82 || fail "LAYER2 again"
 wait_for 5 near "$BOX_X" "$MUTE_PROBE_Y" 20 6 255 0 0 || fail "MUTE of input 14 is no longer lit"
