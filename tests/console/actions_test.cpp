@@ -24,13 +24,23 @@ protected:
     {
         param_meta_init();
         strip_table_ensure();
+        // The program the page tests start shares this process: its hooks and
+        // values come back after each case.
+        saved_hooks = g_store_hooks;
+        std::memcpy(saved_store, param_store, sizeof param_store);
         std::memset(param_store, 0, sizeof param_store);
         param_store_init();
         g_store_hooks = {};
         g_store_hooks.page_param = [](param_id id, uint16_t v, bool) { seen.emplace_back(id, v); };
         seen.clear();
     }
-    void TearDown() override { g_store_hooks = {}; }
+    void TearDown() override
+    {
+        g_store_hooks = saved_hooks;
+        std::memcpy(param_store, saved_store, sizeof param_store);
+    }
+    store_hooks saved_hooks;
+    uint16_t saved_store[PARAM_COUNT];
 };
 
 param_id id(unsigned kind, unsigned index, param_code code) { return id_of(kind, index, code); }

@@ -11,6 +11,7 @@
 #include "app/protocol/link_hooks.h"
 #include "app/protocol/sync_tasks.h"
 #include "app/startup.h"
+#include "app/supervise.h"
 #include "gui/display.h"
 #include "gui/headless.h"
 #include "gui/layout.h"
@@ -43,12 +44,17 @@ void console_app_start()
     resdisk_mount();
     const char *args[] = {"kl57", "-link", "demo"};
     ASSERT_EQ(app_init(3, const_cast<char **>(args)), -1);
+    // The supervision would open the link again now and then, taking the
+    // fake link's place: the tests drive the link state themselves.
+    supervise_stop();
     g_link.send = record;
     console_run(200);
 }
 
 void console_run(uint32_t ms)
 {
+    // Whatever reopened the link meanwhile, the tests' link is the fake one.
+    g_link.send = record;
     while (ms > 0) {
         uint32_t step = ms > 10 ? 10 : ms;
         advance(step);

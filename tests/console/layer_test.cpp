@@ -24,6 +24,7 @@
 #include "app/protocol/strips.h"
 #include "app/protocol/sync_queues.h"
 #include "app/protocol/value_text.h"
+#include "app/supervise.h"
 #include "app/widgets/channel_strip.h"
 #include "app/widgets/fader.h"
 #include "app/widgets/pan_slider.h"
@@ -77,6 +78,8 @@ protected:
     void SetUp() override
     {
         console_app_start();
+        // Supervision would act on the link states the tests pretend.
+        supervise_stop();
         all_solos_off();
         select_layer(0);
         console_run(100);
@@ -360,13 +363,15 @@ TEST_F(Layer, PanDragsAndWheelStepsOfTheSelectedPan)
     EXPECT_TRUE(gui::obj_has_state(slider, gui::state_checked));
     EXPECT_EQ(first_writes(), writes {});
     // A wheel step (encoder 2) moves the selected pan; other encoders do not.
+    // (The store sends within a few of its 20 ms passes.)
     page_step(home_view(), 2, 1, true);
-    console_run(40);
+    console_run(100);
+    EXPECT_EQ(first_writes(), (writes {{pan, 101}}));
     page_step(home_view(), 2, 1, true);
     page_step(home_view(), 0, 1, true);
-    console_run(40);
+    console_run(100);
     EXPECT_EQ(param_get(pan), 102);
-    EXPECT_EQ(first_writes(), (writes {{pan, 101}, {pan, 102}}));
+    EXPECT_EQ(first_writes(), (writes {{pan, 102}}));
     EXPECT_EQ(strip_get_pan(o), 2);
     // Dragging to the left end writes hard left (raw 0).
     pan_geometry g = pan_slider_geometry(slider);
@@ -619,8 +624,8 @@ TEST_F(Layer, MetersRunOnlyOnALiveLinkAfterTheFullRead)
     console_run(100);
     EXPECT_EQ(strip_get_meter_value(strip_of(CH_OUTPUT, 16), 1), 110);
     EXPECT_EQ(strip_get_meter_value(strip_of(CH_DCA, 0), 0), 0);
-    // Hidden: no more reads.
-    show_brief_page(-1);
+    // Hidden (a page without meters shown): no more reads.
+    show_channel_page(CH_DCA, 0);
     console_run(40);
     sync_queues_init();
     console_take_reads();
