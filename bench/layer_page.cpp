@@ -10,6 +10,7 @@
 #include "app/app_state.h"
 #include "app/page.h"
 #include "app/pages/home.h"
+#include "app/pages/layer_page.h"
 #include "app/pages/placeholders.h"
 #include "app/protocol/lang.h"
 #include "app/protocol/link_hooks.h"
@@ -20,6 +21,7 @@
 #include "app/protocol/strips.h"
 #include "app/protocol/sync_queues.h"
 #include "app/shell_hooks.h"
+#include "app/widgets/channel_strip.h"
 #include "gui/display.h"
 #include "gui/headless.h"
 #include "gui/obj.h"
@@ -111,6 +113,8 @@ void BM_layer_meter_tick(benchmark::State &state)
         sync_queues_init();
         state.ResumeTiming();
     }
+    // What the last tick showed on input 1 (0 would mean the meters never ran).
+    state.counters["meter_in1"] = strip_get_meter_value(layer_page_strip(0), 0);
     link_alive = false;
     status_table[STATUS_READ_COMPLETE] = 0;
 }
