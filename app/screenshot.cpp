@@ -11,6 +11,8 @@
 #include "app/page.h"
 #include "app/protocol/lang.h"
 #include "app/protocol/param_store.h"
+#include "app/protocol/store_names.h"
+#include "app/protocol/sync_queues.h"
 #include "gui/display.h"
 #include "gui/headless.h"
 #include "gui/timer.h"
@@ -122,6 +124,11 @@ int screenshot_take()
             std::fprintf(stderr, "the full read did not finish within %u ms\n", READ_WAIT_MS);
             return 1;
         }
+        // The channel names are asked for after the read, one a pass.
+        start = gui::tick_now();
+        while ((!queue_empty(&chan_name_req) || chan_names_pending()) &&
+               gui::tick_since(start) < READ_WAIT_MS)
+            main_loop_pass();
     }
     navigate(root_view, id, true);
     if (select_given)

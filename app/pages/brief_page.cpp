@@ -222,16 +222,6 @@ void make_strip(brief_state *st, obj *row, const layer_item &it)
     fader_set_knob_src(f, res_path(strip_knob_image(it.type, it.index, true)));
     gui::obj_listen(f, fader_moved, gui::ev_value_changed, s);
 
-    s->db_label = gui::label_create(area);
-    gui::obj_set_flag(s->db_label, gui::flag_ignore_layout, true);
-    gui::obj_set_flag(s->db_label, gui::flag_clickable, false);
-    gui::obj_place(s->db_label, gui::align::top_right);
-    gui::set_text_color(s->db_label, DB_LABEL_COLOUR);
-    gui::set_text_font(s->db_label, font_get(18));
-    gui::set_text_line_space(s->db_label, -8);
-    gui::set_text_align(s->db_label, gui::text_align::right);
-    gui::label_set_text(s->db_label, "-118.0\ndB");
-
     s->meter_row = plain_box(area, gui::pct(40), gui::pct(100), 4);
     set_flex(s->meter_row, gui::flex_flow::row, gui::flex_align::center, gui::flex_align::center,
              gui::flex_align::center, 4);
@@ -243,6 +233,17 @@ void make_strip(brief_state *st, obj *row, const layer_item &it)
     if (it.type == CH_DCA)
         for (int m = 0; m < s->meter_count; m++)
             gui::obj_show(s->meters[m], false);
+
+    // Over the meters' tops, so that it stays readable.
+    s->db_label = gui::label_create(area);
+    gui::obj_set_flag(s->db_label, gui::flag_ignore_layout, true);
+    gui::obj_set_flag(s->db_label, gui::flag_clickable, false);
+    gui::obj_place(s->db_label, gui::align::top_right);
+    gui::set_text_color(s->db_label, DB_LABEL_COLOUR);
+    gui::set_text_font(s->db_label, font_get(18));
+    gui::set_text_line_space(s->db_label, -8);
+    gui::set_text_align(s->db_label, gui::text_align::right);
+    gui::label_set_text(s->db_label, "-118.0\ndB");
 
     // Name bar in the strip's colour.
     obj *bar = gui::obj_create(c);
