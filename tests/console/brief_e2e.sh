@@ -21,8 +21,10 @@ for tool in Xvfb xdotool import convert compare; do
     command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
 done
 
-[ -x "$netns" ] || { echo "skipped: no netns-run"; exit 77; }
-if [ "${NETNS_RUN_INSIDE:-}" != 1 ]; then
+# ctest starts it in a namespace of its own (tests/own_netns.sh); by hand it
+# goes into one through netns-run.
+if [ "${NETNS_RUN_INSIDE:-}" != 1 ] && [ "$(ip -o link 2>/dev/null | wc -l)" != 1 ]; then
+    [ -x "$netns" ] || { echo "skipped: no netns-run"; exit 77; }
     exec "$netns" sh "$0" "$@"
 fi
 

@@ -342,12 +342,23 @@ TEST_F(Brief, MetersRiseAtOnceFallSlowlyAndShowPostFaderLevels)
     brief_meter_tick();
     EXPECT_EQ(meter_get_value(in3.meters[0]), 60);
     EXPECT_EQ(meter_get_value(main.meters[1]), 60);
+    // Levels at rest: once the meters have settled a tick redraws nothing.
+    for (int i = 0; i < 30; i++)
+        brief_meter_tick();
+    gui::display_refresh(test_display());
+    brief_meter_tick();
+    EXPECT_FALSE(gui::display_has_invalid(test_display()));
+    EXPECT_EQ(meter_get_value(in3.meters[0]), 0);
     // A DCA strip has no meter that moves.
     EXPECT_EQ(meter_get_value(strip(CH_DCA, 0).meters[0]), 0);
     // Link down: the meters stay where they are.
-    meters_down();
+    param_store[3] = level(-18, -120);
     brief_meter_tick();
-    EXPECT_EQ(meter_get_value(in3.meters[0]), 60);
+    EXPECT_EQ(meter_get_value(in3.meters[0]), 70);
+    meters_down();
+    param_store[3] = level(-120, -120);
+    brief_meter_tick();
+    EXPECT_EQ(meter_get_value(in3.meters[0]), 70);
     for (const auto &k : keep)
         param_store[k.id] = k.v;
     zero_meters();
