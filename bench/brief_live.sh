@@ -87,3 +87,4 @@ echo "CPU with the meters animating: $(cpu) (goal <= 10 %)"
 ctl "meters off" >/dev/null
 sleep 2
 echo "CPU with the meters at rest:   $(cpu)"
+echo "resident memory of kl57 (connected, brief page shown): $(awk '/VmRSS/ {print $2 / 1024 " MB"}' /proc/$kl57_pid/status) (goal < 80 MB)"
