@@ -36,7 +36,7 @@ std::counting_semaphore<WAKEUP_MAX> main_wakeup(0);
 // Releases not yet taken, counted before the release and after the take, so it
 // never falls below the semaphore's own count: releasing past the maximum is
 // undefined, so a release that would is dropped (the main loop is awake anyway).
-std::atomic<int> wakeups_pending{0};
+std::atomic<int> wakeups_pending {0};
 
 } // namespace
 

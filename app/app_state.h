@@ -10,7 +10,7 @@ extern bool factory_mode;
 // Set at start from ./nativecfg.ini; never changes afterwards.
 extern bool debug_mode;
 // The model: window title, default device name, system page.
-extern const char *const model_text;   // "KL57"
+extern const char *const model_text; // "KL57"
 extern uint16_t device_code;
 extern uint8_t device_variant;
 // A datacenter answered on this computer at start.

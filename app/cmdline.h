@@ -12,9 +12,9 @@ constexpr int CMD_GO_ON = -1;
 
 struct cmd_option {
     const char *name;
-    int pass;                     // the pass in which it acts: 1 or 2
+    int pass; // the pass in which it acts: 1 or 2
     bool takes_value;
-    int (*act)(uint32_t value);   // CMD_GO_ON or an exit status; nullptr: no effect yet
+    int (*act)(uint32_t value); // CMD_GO_ON or an exit status; nullptr: no effect yet
 };
 
 extern cmd_option cmd_options[];

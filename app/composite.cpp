@@ -50,10 +50,7 @@ bool radio_move(radio_group *g, obj *member)
     return true;
 }
 
-void radio_detach(radio_group *g, obj *o)
-{
-    gui::obj_unlisten(o, radio_member_event, g);
-}
+void radio_detach(radio_group *g, obj *o) { gui::obj_unlisten(o, radio_member_event, g); }
 
 void radio_member_event(gui::event *e)
 {
@@ -393,7 +390,7 @@ void tag_set(obj *o, int value)
         std::printf("bug: not enough space!\n");
         return;
     }
-    tags[tags_used++] = tag_pair{o, value};
+    tags[tags_used++] = tag_pair {o, value};
     gui::obj_listen(o, tag_object_deleted, gui::ev_delete, nullptr);
 }
 

@@ -11,8 +11,8 @@ struct later_rec {
     later_cb cb;
     void *u1, *u2;
     gui::timer *timer;
-    gui::obj *owner;   // its deletion drops the call; null for none
-    later_rec *next;   // the calls still waiting
+    gui::obj *owner; // its deletion drops the call; null for none
+    later_rec *next; // the calls still waiting
 };
 later_rec *waiting;
 
@@ -51,7 +51,7 @@ void later_fire(gui::timer *t)
 void later_owner_deleted(gui::event *e)
 {
     auto *r = static_cast<later_rec *>(gui::event_user_data(e));
-    later_unlink(r);   // the owner drops its listeners itself
+    later_unlink(r); // the owner drops its listeners itself
     gui::timer_remove(r->timer);
     std::free(r);
 }
@@ -63,7 +63,7 @@ void call_later_for(gui::obj *owner, later_cb cb, void *user_1, void *user_2, ui
     auto *r = static_cast<later_rec *>(std::malloc(sizeof(later_rec)));
     if (!r)
         return;
-    *r = later_rec{cb, user_1, user_2, nullptr, owner, waiting};
+    *r = later_rec {cb, user_1, user_2, nullptr, owner, waiting};
     r->timer = gui::timer_add(later_fire, delay_ms, r);
     if (!r->timer) {
         std::free(r);

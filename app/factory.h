@@ -6,7 +6,7 @@
 #include <cstddef>
 
 // Machine-wide switch file: key "Factory" of section "Factory", "on" in any case.
-extern const char *factory_file_path;   // "/etc/corvamix.ini"; tests change it
+extern const char *factory_file_path; // "/etc/corvamix.ini"; tests change it
 
 // The per-user registry file: $XDG_CONFIG_HOME/corvamix/registry.ini, else
 // ~/.config/corvamix/registry.ini. Returns false when neither can be formed.

@@ -30,7 +30,7 @@ namespace {
 // goes to standard output once, for the start-up measurement in bench/.
 void report_first_frame()
 {
-    static int state = -1;   // -1 not asked yet, 0 waiting, 1 done
+    static int state = -1; // -1 not asked yet, 0 waiting, 1 done
     if (state < 0)
         state = std::getenv("KL57_REPORT_FIRST_FRAME") ? 0 : 1;
     gui::display *d = gui::display_default();

@@ -16,4 +16,3 @@ extern stream_ring *rx_ring;
 // Creates the stream ring and forgets the task history; false without memory.
 bool main_loop_init();
 void main_loop_pass();
-

@@ -184,7 +184,7 @@ struct option_menu_state {
     void *value;
     obj *box;
     obj *layer;
-    option_menu_state *next;   // the menus open now
+    option_menu_state *next; // the menus open now
 };
 option_menu_state *open_menus;
 

@@ -7,7 +7,7 @@
 namespace gui {
 struct obj;
 struct font;
-}
+} // namespace gui
 
 // ---- input-blocking mask: a transparent full-screen object above everything
 // else at the time it is made; it swallows every touch.
@@ -21,7 +21,7 @@ void toast(const char *text, uint16_t colour, uint32_t duration_ms, const gui::f
            bool modal);
 void toast_hide();
 bool toast_visible();
-const char *toast_text();   // the text shown (tests)
+const char *toast_text(); // the text shown (tests)
 
 // ---- busy overlay: created once at start, hidden; callers set the label text
 // and show it.

@@ -36,16 +36,17 @@ bool register_page(const page_desc *desc)
     if (!sound) {
         reg_faults++;
         std::fprintf(stderr, "register page: %s id %d (%s)\n",
-                     !desc                                           ? "no descriptor"
+                     !desc                                         ? "no descriptor"
                      : desc->id < 1 || desc->id >= PAGE_TABLE_SIZE ? "out-of-range"
-                                                                     : "duplicate",
+                                                                   : "duplicate",
                      desc ? int(desc->id) : -1, desc && desc->name ? desc->name : "");
     }
     if (!desc)
         return false;
     if (reg_count == reg_capacity) {
         int cap = reg_capacity ? reg_capacity * 2 : 8;
-        auto *list = static_cast<page_desc *>(std::realloc(reg_list, sizeof(page_desc) * size_t(cap)));
+        auto *list =
+            static_cast<page_desc *>(std::realloc(reg_list, sizeof(page_desc) * size_t(cap)));
         if (!list)
             return false;
         reg_list = list;
@@ -112,7 +113,7 @@ namespace {
 struct host_entry {
     int page;
     obj *view;
-    int reserved;   // kept zero
+    int reserved; // kept zero
 };
 
 struct page_host_obj {
@@ -181,13 +182,14 @@ int host_append(page_host_obj *h, page_id id)
 {
     if (h->count == h->capacity) {
         int cap = h->capacity ? h->capacity * 2 : 4;
-        auto *n = static_cast<host_entry *>(std::realloc(h->entries, sizeof(host_entry) * size_t(cap)));
+        auto *n =
+            static_cast<host_entry *>(std::realloc(h->entries, sizeof(host_entry) * size_t(cap)));
         if (!n)
             return -1;
         h->entries = n;
         h->capacity = cap;
     }
-    h->entries[h->count] = host_entry{id, nullptr, 0};
+    h->entries[h->count] = host_entry {id, nullptr, 0};
     return h->count++;
 }
 
@@ -227,8 +229,7 @@ const gui::obj_class page_host_class = {
 };
 
 const gui::obj_class page_view_class = {
-    &gui::base_class, nullptr, nullptr, view_event, sizeof(page_view_obj), 0, 0, 0, 0,
-    "page_view",
+    &gui::base_class, nullptr, nullptr, view_event, sizeof(page_view_obj), 0, 0, 0, 0, "page_view",
 };
 
 bool is_page_host(const obj *o) { return o && gui::obj_is_kind(o, &page_host_class); }
@@ -404,7 +405,7 @@ bool search(obj *node, page_id target, bool by_id, obj *target_view, view_stack 
                 return true;
         }
     }
-    path->count--;   // leads nowhere
+    path->count--; // leads nowhere
     return false;
 }
 
@@ -414,7 +415,7 @@ obj *find_view(obj *view, page_id id)
 {
     if (!is_page_view(view))
         return nullptr;
-    view_stack path{};
+    view_stack path {};
     obj *found = search(view, id, true, nullptr, &path) ? path.items[path.count - 1] : nullptr;
     std::free(path.items);
     return found;
@@ -424,7 +425,7 @@ void navigate(obj *from_view, page_id target, bool by_id, obj *target_view)
 {
     if (!is_page_view(from_view))
         return;
-    view_stack path{};
+    view_stack path {};
     if (!search(from_view, target, by_id, target_view, &path)) {
         std::free(path.items);
         return;
@@ -462,18 +463,46 @@ void page_dispatch(obj *view, int event, const page_args &a, bool recursive)
     const page_desc *d = page_of_view(view);
     if (d) {
         switch (event) {
-        case PAGE_EV_HIDE: if (d->on_hide) d->on_hide(view); break;
-        case PAGE_EV_SHOW: if (d->on_show) d->on_show(view); break;
-        case PAGE_EV_SELECT: if (d->on_select) d->on_select(view, a.a, a.b); break;
-        case PAGE_EV_KEY: if (d->on_key) d->on_key(view, a.id); break;
-        case PAGE_EV_STEP: if (d->on_step) d->on_step(view, a.a, a.b); break;
-        case PAGE_EV_RESERVED_A: if (d->reserved_a) d->reserved_a(view, a.id, a.value); break;
-        case PAGE_EV_PARAM: if (d->on_param) d->on_param(view, a.id, a.value, a.remote); break;
-        case PAGE_EV_NAME: if (d->on_name) d->on_name(view, uint8_t(a.a), a.text); break;
-        case PAGE_EV_MODE_NAME:
-            if (d->on_mode_name) d->on_mode_name(view, uint8_t(a.a), a.text);
+        case PAGE_EV_HIDE:
+            if (d->on_hide)
+                d->on_hide(view);
             break;
-        case PAGE_EV_RESERVED_B: if (d->reserved_b) d->reserved_b(view, a.a); break;
+        case PAGE_EV_SHOW:
+            if (d->on_show)
+                d->on_show(view);
+            break;
+        case PAGE_EV_SELECT:
+            if (d->on_select)
+                d->on_select(view, a.a, a.b);
+            break;
+        case PAGE_EV_KEY:
+            if (d->on_key)
+                d->on_key(view, a.id);
+            break;
+        case PAGE_EV_STEP:
+            if (d->on_step)
+                d->on_step(view, a.a, a.b);
+            break;
+        case PAGE_EV_RESERVED_A:
+            if (d->reserved_a)
+                d->reserved_a(view, a.id, a.value);
+            break;
+        case PAGE_EV_PARAM:
+            if (d->on_param)
+                d->on_param(view, a.id, a.value, a.remote);
+            break;
+        case PAGE_EV_NAME:
+            if (d->on_name)
+                d->on_name(view, uint8_t(a.a), a.text);
+            break;
+        case PAGE_EV_MODE_NAME:
+            if (d->on_mode_name)
+                d->on_mode_name(view, uint8_t(a.a), a.text);
+            break;
+        case PAGE_EV_RESERVED_B:
+            if (d->reserved_b)
+                d->reserved_b(view, a.a);
+            break;
         default: break;
         }
     }
@@ -494,7 +523,7 @@ void page_show(obj *view, bool recursive) { page_dispatch(view, PAGE_EV_SHOW, {}
 
 void page_select(obj *view, int a, int b, bool recursive)
 {
-    page_args args{};
+    page_args args {};
     args.a = a;
     args.b = b;
     page_dispatch(view, PAGE_EV_SELECT, args, recursive);
@@ -502,14 +531,14 @@ void page_select(obj *view, int a, int b, bool recursive)
 
 void page_key(obj *view, uint16_t key, bool recursive)
 {
-    page_args args{};
+    page_args args {};
     args.id = key;
     page_dispatch(view, PAGE_EV_KEY, args, recursive);
 }
 
 void page_step(obj *view, int control, int direction, bool recursive)
 {
-    page_args args{};
+    page_args args {};
     args.a = control;
     args.b = direction;
     page_dispatch(view, PAGE_EV_STEP, args, recursive);
@@ -517,7 +546,7 @@ void page_step(obj *view, int control, int direction, bool recursive)
 
 void page_param(obj *view, uint16_t id, uint16_t value, bool remote, bool recursive)
 {
-    page_args args{};
+    page_args args {};
     args.id = id;
     args.value = value;
     args.remote = remote;
@@ -526,7 +555,7 @@ void page_param(obj *view, uint16_t id, uint16_t value, bool remote, bool recurs
 
 void page_name(obj *view, uint8_t index, const char *text, bool recursive)
 {
-    page_args args{};
+    page_args args {};
     args.a = index;
     args.text = text;
     page_dispatch(view, PAGE_EV_NAME, args, recursive);
@@ -534,7 +563,7 @@ void page_name(obj *view, uint8_t index, const char *text, bool recursive)
 
 void page_mode_name(obj *view, uint8_t index, const char *text, bool recursive)
 {
-    page_args args{};
+    page_args args {};
     args.a = index;
     args.text = text;
     page_dispatch(view, PAGE_EV_MODE_NAME, args, recursive);
@@ -559,8 +588,8 @@ void root_deleted(gui::event *)
 } // namespace
 
 const page_desc main_page_desc = {
-    PAGE_MAIN, "main", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, main_child_count, main_child_at,
+    PAGE_MAIN, "main",  nullptr, nullptr, nullptr, nullptr,          nullptr,       nullptr,
+    nullptr,   nullptr, nullptr, nullptr, nullptr, main_child_count, main_child_at,
 };
 
 namespace {

@@ -9,48 +9,73 @@
 namespace gui {
 struct obj;
 struct obj_class;
-}
+} // namespace gui
 
 using page_id = uint16_t;
 
 enum : page_id {
-    PAGE_MAIN = 1, PAGE_HOME, PAGE_BRIEF, PAGE_LAYER, PAGE_INPUT, PAGE_EFX, PAGE_OUTPUT,
-    PAGE_DCA, PAGE_PLAYER, PAGE_SETTING, PAGE_IN_CHARTS, PAGE_CHINFO, PAGE_OUTLINK,
-    PAGE_OUTCOMP, PAGE_SET_SCENE, PAGE_SET_COPY, PAGE_SET_MUTE_GROUP, PAGE_NETWORK,
-    PAGE_SET_LANG, PAGE_SET_SYS, PAGE_SYS_FACTORY_MODE,
+    PAGE_MAIN = 1,
+    PAGE_HOME,
+    PAGE_BRIEF,
+    PAGE_LAYER,
+    PAGE_INPUT,
+    PAGE_EFX,
+    PAGE_OUTPUT,
+    PAGE_DCA,
+    PAGE_PLAYER,
+    PAGE_SETTING,
+    PAGE_IN_CHARTS,
+    PAGE_CHINFO,
+    PAGE_OUTLINK,
+    PAGE_OUTCOMP,
+    PAGE_SET_SCENE,
+    PAGE_SET_COPY,
+    PAGE_SET_MUTE_GROUP,
+    PAGE_NETWORK,
+    PAGE_SET_LANG,
+    PAGE_SET_SYS,
+    PAGE_SYS_FACTORY_MODE,
 };
-constexpr int PAGE_TABLE_SIZE = 22;   // indexed by page id; entry 0 holds no page
+constexpr int PAGE_TABLE_SIZE = 22; // indexed by page id; entry 0 holds no page
 
 // One page. Any slot may be null; a null slot is skipped.
 struct page_desc {
     page_id id;
     const char *name;
     void (*create)(gui::obj *view, page_id id);
-    void (*on_hide)(gui::obj *view);                                   // event 0
-    void (*on_show)(gui::obj *view);                                   // event 1
-    void (*on_select)(gui::obj *view, int a, int b);                   // event 2
-    void (*on_key)(gui::obj *view, uint16_t key);                      // event 3
-    void (*on_step)(gui::obj *view, int control, int direction);       // event 4
-    void (*reserved_a)(gui::obj *view, uint16_t, uint16_t);            // event 5, never sent
-    void (*on_param)(gui::obj *view, uint16_t id, uint16_t value, bool remote);   // event 6
-    void (*on_name)(gui::obj *view, uint8_t index, const char *text);  // event 7
-    void (*on_mode_name)(gui::obj *view, uint8_t index, const char *text);   // event 8
-    void (*reserved_b)(gui::obj *view, int);                           // event 9, never sent
+    void (*on_hide)(gui::obj *view);                             // event 0
+    void (*on_show)(gui::obj *view);                             // event 1
+    void (*on_select)(gui::obj *view, int a, int b);             // event 2
+    void (*on_key)(gui::obj *view, uint16_t key);                // event 3
+    void (*on_step)(gui::obj *view, int control, int direction); // event 4
+    void (*reserved_a)(gui::obj *view, uint16_t, uint16_t);      // event 5, never sent
+    void (*on_param)(gui::obj *view, uint16_t id, uint16_t value, bool remote); // event 6
+    void (*on_name)(gui::obj *view, uint8_t index, const char *text);           // event 7
+    void (*on_mode_name)(gui::obj *view, uint8_t index, const char *text);      // event 8
+    void (*reserved_b)(gui::obj *view, int); // event 9, never sent
     int (*child_count)(gui::obj *view);
     gui::obj *(*child_at)(gui::obj *view, int i);
 };
 
 enum page_event : int {
-    PAGE_EV_HIDE = 0, PAGE_EV_SHOW, PAGE_EV_SELECT, PAGE_EV_KEY, PAGE_EV_STEP,
-    PAGE_EV_RESERVED_A, PAGE_EV_PARAM, PAGE_EV_NAME, PAGE_EV_MODE_NAME, PAGE_EV_RESERVED_B,
+    PAGE_EV_HIDE = 0,
+    PAGE_EV_SHOW,
+    PAGE_EV_SELECT,
+    PAGE_EV_KEY,
+    PAGE_EV_STEP,
+    PAGE_EV_RESERVED_A,
+    PAGE_EV_PARAM,
+    PAGE_EV_NAME,
+    PAGE_EV_MODE_NAME,
+    PAGE_EV_RESERVED_B,
 };
 
 // Arguments of one event; which fields count depends on the event.
 struct page_args {
-    int a, b;                // select (a, b); step (control, direction)
-    uint16_t id, value;      // key (id); param (id, value)
+    int a, b;           // select (a, b); step (control, direction)
+    uint16_t id, value; // key (id); param (id, value)
     bool remote;
-    const char *text;        // name, mode name (index in a)
+    const char *text; // name, mode name (index in a)
 };
 
 // ---- registration (before start-up) and lookup
@@ -91,7 +116,7 @@ gui::obj *host_show_page(gui::obj *host, page_id id);
 gui::obj *host_current(const gui::obj *host);
 gui::obj *host_view_at(gui::obj *host, int index);
 int host_page_count(const gui::obj *host);
-page_id host_page_at(const gui::obj *host, int index);   // 0 outside the entries
+page_id host_page_at(const gui::obj *host, int index); // 0 outside the entries
 bool is_page_host(const gui::obj *o);
 bool is_page_view(const gui::obj *o);
 page_id view_page_id(const gui::obj *view);
@@ -118,8 +143,8 @@ void page_name(gui::obj *view, uint8_t index, const char *text, bool recursive);
 void page_mode_name(gui::obj *view, uint8_t index, const char *text, bool recursive);
 
 // ---- the root of the tree
-extern gui::obj *root_view;   // page 1 on the active screen
-extern gui::obj *main_host;   // inside root_view; adding a page shows it
+extern gui::obj *root_view; // page 1 on the active screen
+extern gui::obj *main_host; // inside root_view; adding a page shows it
 // Page 1: its only child is main_host. Registered by this module at start.
 extern const page_desc main_page_desc;
 // Builds root_view and main_host on the active screen and adds page 2 (home).

@@ -10,16 +10,16 @@
 
 #define PENDING __attribute__((weak))
 
-PENDING void media_init() {}
-PENDING void media_step() {}
-PENDING void media_on_report(const uint8_t *, int) {}
+PENDING void media_init() { }
+PENDING void media_step() { }
+PENDING void media_on_report(const uint8_t *, int) { }
 
 PENDING int lock_mode = 0;
-PENDING void panel_encoder(int, uint16_t) {}
+PENDING void panel_encoder(int, uint16_t) { }
 
-PENDING void scene_scramble(uint8_t *, size_t) {}
+PENDING void scene_scramble(uint8_t *, size_t) { }
 
-PENDING void player_register_scanner() {}
+PENDING void player_register_scanner() { }
 
 PENDING gui::obj *flat_button_create(gui::obj *parent)
 {

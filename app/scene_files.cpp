@@ -21,7 +21,7 @@ namespace {
 
 constexpr size_t PATH_SIZE = 4096;
 
-std::atomic<export_result> last_export{export_result::none};
+std::atomic<export_result> last_export {export_result::none};
 
 // Writes the scrambled text; true when every byte went out.
 bool write_scene_file(const char *path, const char *text)
@@ -121,7 +121,7 @@ void read_thread(char *path)
 
 struct path_entry {
     gui::obj *layer;
-    char *text;   // export: the text to write; import: null
+    char *text; // export: the text to write; import: null
 };
 
 void entry_closed(void *user)
@@ -129,7 +129,7 @@ void entry_closed(void *user)
     auto *pe = static_cast<path_entry *>(user);
     if (pe->layer)
         gui::obj_delete(pe->layer);
-    if (pe->text)   // closed without a path
+    if (pe->text) // closed without a path
         last_export = export_result::cancelled;
     std::free(pe->text);
     std::free(pe);
@@ -147,7 +147,8 @@ void entry_done(gui::obj *, uint16_t, uint8_t, void *user, const char *path)
         char *text = pe->text;
         pe->text = nullptr;
         std::thread([p, text] {
-            last_export = write_scene_file(p, text) ? export_result::written : export_result::failed;
+            last_export =
+                write_scene_file(p, text) ? export_result::written : export_result::failed;
             std::free(p);
             std::free(text);
         }).detach();
@@ -182,7 +183,8 @@ void path_entry_open(bool save, char *text)
 
     const char *home = std::getenv("HOME");
     char initial[PATH_SIZE];
-    std::snprintf(initial, sizeof initial, "%s/%s", home && *home ? home : ".", save ? "scene.scn" : "");
+    std::snprintf(initial, sizeof initial, "%s/%s", home && *home ? home : ".",
+                  save ? "scene.scn" : "");
     gui::area a = gui::area_of((WINDOW_WIDTH - 800) / 2, (WINDOW_HEIGHT - 48) / 2, 800, 48);
     text_edit_open(entry_done, &a, nullptr, 0, 0, pe, initial);
     text_edit_set_typed_max(int(PATH_SIZE) - 1);
@@ -206,10 +208,7 @@ void scene_export_start(const char *text)
     std::thread(save_thread, copy, window_x11_id()).detach();
 }
 
-export_result scene_export_result_take()
-{
-    return last_export.exchange(export_result::none);
-}
+export_result scene_export_result_take() { return last_export.exchange(export_result::none); }
 
 void scene_import_start()
 {

@@ -19,8 +19,11 @@ gui::obj *start_dialog_build(gui::obj *screen, int *result);
 
 // The controls, for tests.
 enum start_control {
-    SD_PORT, SD_SPEED, SD_OK, SD_CANCEL,
-    SD_CHECK_FIRST,                       // nine check boxes follow in table order
+    SD_PORT,
+    SD_SPEED,
+    SD_OK,
+    SD_CANCEL,
+    SD_CHECK_FIRST, // nine check boxes follow in table order
     SD_CONTROL_COUNT = SD_CHECK_FIRST + 9,
 };
 gui::obj *start_dialog_control(int which);

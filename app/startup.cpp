@@ -151,7 +151,7 @@ int app_init(int argc, char **argv)
     strip_table_ensure();
     defaults_init();
     fill_defaults(param_store, PARAM_COUNT);
-    param_store_init();   // also clears the panel-side values
+    param_store_init(); // also clears the panel-side values
     store_wiring_install();
     main_loop_init();
     media_init();

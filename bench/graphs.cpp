@@ -113,7 +113,7 @@ obj *dyn_scene(bool gate)
         return g;
     g = gate ? gate_graph_create(screen_active(sc.disp), nullptr, 0, nullptr, 0)
              : dyn_graph_create(screen_active(sc.disp), nullptr, 0, nullptr, 0);
-    obj_resize(g, 320, 320);   // below the EQ graph
+    obj_resize(g, 320, 320); // below the EQ graph
     obj_move_to(g, gate ? 20 : 460, 470);
     layout_update(sc.disp);
     display_refresh(sc.disp);

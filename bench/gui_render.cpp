@@ -15,15 +15,16 @@ using namespace gui;
 
 namespace {
 
-const char* latin_font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-const char* cjk_font = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+const char *latin_font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char *cjk_font = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
 
-image* make_icon() {
+image *make_icon()
+{
     const int n = 32;
     std::vector<uint8_t> rgba(n * n * 4);
     for (int y = 0; y < n; y++)
         for (int x = 0; x < n; x++) {
-            uint8_t* p = &rgba[(y * n + x) * 4];
+            uint8_t *p = &rgba[(y * n + x) * 4];
             float d = std::hypot(x + 0.5f - 16, y + 0.5f - 16);
             p[0] = p[1] = p[2] = 255;
             p[3] = d < 12 ? 255 : d < 15 ? (uint8_t)(255 * (15 - d) / 3) : 0;
@@ -44,27 +45,31 @@ image* make_icon() {
 // The meter: two pre-rendered looks blitted row-wise, as the mixer's level meter does.
 struct meter {
     obj base;
-    image* lit;
-    image* unlit;
+    image *lit;
+    image *unlit;
     int value;
 };
 
-void meter_event(const obj_class* cls, event* e) {
+void meter_event(const obj_class *cls, event *e)
+{
     class_event_base(cls, e);
-    if (e->target_deleted || e->target != e->current || e->code != ev_draw_main) return;
-    meter* m = (meter*)e->current;
-    draw_ctx* ctx = event_draw_ctx(e);
+    if (e->target_deleted || e->target != e->current || e->code != ev_draw_main)
+        return;
+    meter *m = (meter *)e->current;
+    draw_ctx *ctx = event_draw_ctx(e);
     coord h = obj_height(&m->base);
     coord f = h - m->value * h / 100;
-    point at{m->base.coords.x1, m->base.coords.y1};
+    point at {m->base.coords.x1, m->base.coords.y1};
     draw_blit(ctx, m->unlit, at, 0, f - 1);
     draw_blit(ctx, m->lit, at, f, h - 1);
 }
 
-const obj_class meter_class = {&base_class, nullptr, nullptr, meter_event, sizeof(meter), 8, 300, 0, 0, "meter"};
+const obj_class meter_class = {&base_class, nullptr, nullptr, meter_event, sizeof(meter),
+                               8,           300,     0,       0,           "meter"};
 
-obj* meter_create(obj* parent) {
-    meter* m = (meter*)class_new_object(&meter_class, parent);
+obj *meter_create(obj *parent)
+{
+    meter *m = (meter *)class_new_object(&meter_class, parent);
     class_init_object(&m->base);
     obj_remove_all_styles(&m->base);
     m->lit = image_new(8, 300, color_format::rgb565);
@@ -85,9 +90,10 @@ obj* meter_create(obj* parent) {
 }
 
 // An object drawing one recoloured image.
-image* icon = nullptr;
-void icon_draw(event* e) {
-    obj* o = e->current;
+image *icon = nullptr;
+void icon_draw(event *e)
+{
+    obj *o = e->current;
     image_paint p;
     image_paint_init(&p);
     p.recolor = (color)(uintptr_t)e->user_data;
@@ -96,28 +102,32 @@ void icon_draw(event* e) {
 }
 
 struct scene {
-    display* disp = nullptr;
-    obj* meter_obj = nullptr;
-    font* f16 = nullptr;
-    font* zh = nullptr;
-    obj* text_screen = nullptr;
-    obj* busy_screen = nullptr;
+    display *disp = nullptr;
+    obj *meter_obj = nullptr;
+    font *f16 = nullptr;
+    font *zh = nullptr;
+    obj *text_screen = nullptr;
+    obj *busy_screen = nullptr;
 };
 scene sc;
 
-const char* words[] = {"Input 1", "输入通道", "Aux 12", "主输出", "-12.5 dB", "Gate", "压缩器", "EQ High", "效果返回", "Pan L30"};
+const char *words[] = {"Input 1", "输入通道", "Aux 12",  "主输出",   "-12.5 dB",
+                       "Gate",    "压缩器",   "EQ High", "效果返回", "Pan L30"};
 
-void build_labels(obj* parent, int count, int x0, int y0, int cols, int dx, int dy) {
+void build_labels(obj *parent, int count, int x0, int y0, int cols, int dx, int dy)
+{
     for (int i = 0; i < count; i++) {
-        obj* l = label_create(parent);
+        obj *l = label_create(parent);
         label_set_text_fmt(l, "%s %d", words[i % 10], i);
         obj_move_to(l, x0 + (i % cols) * dx, y0 + (i / cols) * dy);
         set_text_color(l, i % 3 ? 0xFFFF : 0xFEE5);
     }
 }
 
-void build() {
-    if (sc.disp) return;
+void build()
+{
+    if (sc.disp)
+        return;
     sc.disp = headless_new(1280, 800);
     display_set_default(sc.disp);
     sc.zh = font_open(cjk_font, 16);
@@ -130,12 +140,12 @@ void build() {
     font_set_default(sc.f16);
     icon = make_icon();
 
-    obj* scr = screen_active(sc.disp);
+    obj *scr = screen_active(sc.disp);
     set_bg_color(scr, 0x18E3);
     sc.busy_screen = scr;
     // 120 cards: rounded, bordered, with a vertical gradient; every 24th has a shadow.
     for (int i = 0; i < 120; i++) {
-        obj* c = obj_create(scr);
+        obj *c = obj_create(scr);
         obj_remove_all_styles(c);
         obj_resize(c, 96, 56);
         obj_move_to(c, 8 + (i % 12) * 104, 8 + (i / 12) * 64);
@@ -155,11 +165,11 @@ void build() {
     build_labels(scr, 200, 14, 14, 12, 104, 32);
     // 30 recoloured images along the bottom.
     for (int i = 0; i < 30; i++) {
-        obj* o = obj_create(scr);
+        obj *o = obj_create(scr);
         obj_remove_all_styles(o);
         obj_resize(o, 32, 32);
         obj_move_to(o, 10 + i * 40, 660);
-        obj_listen(o, icon_draw, ev_draw_main, (void*)(uintptr_t)palette_main((palette)(i % 19)));
+        obj_listen(o, icon_draw, ev_draw_main, (void *)(uintptr_t)palette_main((palette)(i % 19)));
     }
     sc.meter_obj = meter_create(scr);
     obj_move_to(sc.meter_obj, 1260, 400);
@@ -169,10 +179,12 @@ void build() {
     build_labels(sc.text_screen, 200, 10, 10, 10, 125, 38);
     display_refresh(sc.disp);
     // KL57_BENCH_SHOT=file.png saves the busy scene, to look at what is measured.
-    if (const char* shot = getenv("KL57_BENCH_SHOT")) headless_screenshot(sc.disp, shot);
+    if (const char *shot = getenv("KL57_BENCH_SHOT"))
+        headless_screenshot(sc.disp, shot);
 }
 
-void full_redraw(benchmark::State& st, obj* scr) {
+void full_redraw(benchmark::State &st, obj *scr)
+{
     build();
     screen_load(scr);
     display_refresh(sc.disp);
@@ -182,16 +194,18 @@ void full_redraw(benchmark::State& st, obj* scr) {
     }
 }
 
-void BM_full_redraw(benchmark::State& st) {
+void BM_full_redraw(benchmark::State &st)
+{
     full_redraw(st, sc.busy_screen ? sc.busy_screen : (build(), sc.busy_screen));
 }
 BENCHMARK(BM_full_redraw)->Unit(benchmark::kMillisecond);
 
-void BM_meter_redraw(benchmark::State& st) {
+void BM_meter_redraw(benchmark::State &st)
+{
     build();
     screen_load(sc.busy_screen);
     display_refresh(sc.disp);
-    meter* m = (meter*)sc.meter_obj;
+    meter *m = (meter *)sc.meter_obj;
     for (auto _ : st) {
         m->value = m->value == 60 ? 61 : 60;
         obj_invalidate(sc.meter_obj);
@@ -201,7 +215,8 @@ void BM_meter_redraw(benchmark::State& st) {
 }
 BENCHMARK(BM_meter_redraw)->Unit(benchmark::kMicrosecond);
 
-void BM_text_cold(benchmark::State& st) {
+void BM_text_cold(benchmark::State &st)
+{
     build();
     screen_load(sc.text_screen);
     display_refresh(sc.disp);
@@ -215,7 +230,8 @@ void BM_text_cold(benchmark::State& st) {
 }
 BENCHMARK(BM_text_cold)->Unit(benchmark::kMillisecond);
 
-void BM_text_warm(benchmark::State& st) {
+void BM_text_warm(benchmark::State &st)
+{
     build();
     screen_load(sc.text_screen);
     display_refresh(sc.disp);
@@ -227,11 +243,12 @@ void BM_text_warm(benchmark::State& st) {
 BENCHMARK(BM_text_warm)->Unit(benchmark::kMillisecond);
 
 // One label of the busy screen changes its text (layout of its siblings, then a small redraw).
-void BM_label_update(benchmark::State& st) {
+void BM_label_update(benchmark::State &st)
+{
     build();
     screen_load(sc.busy_screen);
     display_refresh(sc.disp);
-    obj* l = obj_child(sc.busy_screen, 150);
+    obj *l = obj_child(sc.busy_screen, 150);
     int n = 0;
     for (auto _ : st) {
         label_set_text_fmt(l, "%d dB", n++ % 100);
@@ -241,7 +258,8 @@ void BM_label_update(benchmark::State& st) {
 BENCHMARK(BM_label_update)->Unit(benchmark::kMicrosecond);
 
 // Nothing changes: the handler runs timers and input but draws nothing.
-void BM_idle_pass(benchmark::State& st) {
+void BM_idle_pass(benchmark::State &st)
+{
     build();
     screen_load(sc.busy_screen);
     display_refresh(sc.disp);
@@ -256,6 +274,6 @@ void BM_idle_pass(benchmark::State& st) {
 }
 BENCHMARK(BM_idle_pass)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     char name[DEVICE_NAME_MAX + 2];
     std::memset(name, 0x55, sizeof name);
     bool ok = discovery_answer(data, size, who, name);
-    if (name[DEVICE_NAME_MAX + 1] != 0x55)   // wrote past the name
+    if (name[DEVICE_NAME_MAX + 1] != 0x55) // wrote past the name
         std::abort();
     if (!ok)
         return 0;

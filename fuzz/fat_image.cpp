@@ -24,7 +24,8 @@ uint8_t buffer[4096];
 
 void check_entry(const fat_dirent &e)
 {
-    if (!std::memchr(e.name, 0, sizeof e.name) || !std::memchr(e.short_name, 0, sizeof e.short_name))
+    if (!std::memchr(e.name, 0, sizeof e.name) ||
+        !std::memchr(e.short_name, 0, sizeof e.short_name))
         std::abort();
 }
 
@@ -89,7 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fat_free_space(&free_clusters, &cluster_bytes);
 
     fat_file f;
-    if (fat_file_open(f, "0:fuzz.txt", fat_mode_write | fat_mode_create | fat_mode_truncate) == fat_ok) {
+    if (fat_file_open(f, "0:fuzz.txt", fat_mode_write | fat_mode_create | fat_mode_truncate) ==
+        fat_ok) {
         std::memset(buffer, 'x', sizeof buffer);
         uint32_t done = 0;
         fat_file_write(f, buffer, 3000, &done);

@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (len > size - pos)
             len = size - pos;
         if (len > FRAME_MAX_PAYLOAD - 1)
-            len = FRAME_MAX_PAYLOAD - 1;   // the largest frame the parser delivers
+            len = FRAME_MAX_PAYLOAD - 1; // the largest frame the parser delivers
         uint8_t frame[FRAME_BUFFER_SIZE + 8];
         int n = frame_build(frame, sizeof frame, code, data + pos, static_cast<int>(len));
         pos += len;

@@ -5,6 +5,6 @@
 namespace gui {
 
 extern const obj_class button_class;
-obj* button_create(obj* parent);
+obj *button_create(obj *parent);
 
-}  // namespace gui
+} // namespace gui

@@ -8,8 +8,8 @@
 // input methods included) with the candidate window placed at an area; committed text,
 // composition updates and editing keys then go to the handler instead of the keypad.
 #pragma once
-#include <cstdint>
 #include "gui/area.h"
+#include <cstdint>
 
 namespace gui {
 
@@ -17,44 +17,44 @@ struct display;
 struct indev;
 
 struct sdl_config {
-    const char* title;    // null: "gui"
-    coord width, height;  // logical size; 0: 1280 x 800
+    const char *title;   // null: "gui"
+    coord width, height; // logical size; 0: 1280 x 800
     bool maximized;
-    bool hidden;          // no window shown (still renders into the texture)
+    bool hidden; // no window shown (still renders into the texture)
 };
 
 // Opens the window and its display (made the default display); null when SDL fails.
-display* sdl_open(const sdl_config* cfg);
+display *sdl_open(const sdl_config *cfg);
 void sdl_close();
-display* sdl_display();
-void sdl_set_title(const char* title);
+display *sdl_display();
+void sdl_set_title(const char *title);
 // The window was asked to close (its close button, or the desktop ending the session).
 bool sdl_quit_requested();
 void sdl_clear_quit();
-indev* sdl_pointer();
-indev* sdl_keypad();
-indev* sdl_encoder();
+indev *sdl_pointer();
+indev *sdl_keypad();
+indev *sdl_encoder();
 // The SDL_Window* (as void* so that users need not include SDL).
-void* sdl_window_handle();
+void *sdl_window_handle();
 // Window pixels per logical pixel (HiDPI and window scaling), times 100.
 int sdl_scale_pct();
 
 struct sdl_text_handler {
-    void (*commit)(const char* utf8, void* user);                 // typed or confirmed text
-    void (*compose)(const char* utf8, int32_t cursor, void* user); // "" when composition ends
+    void (*commit)(const char *utf8, void *user);                  // typed or confirmed text
+    void (*compose)(const char *utf8, int32_t cursor, void *user); // "" when composition ends
     // Editing keys while text input is on: key_* codes (enter, esc, backspace, delete, left,
     // right, home, end) or, with ctrl held, the lower-case letter ('a', 'c', 'v', 'x', 'z').
-    void (*key)(uint32_t key, bool ctrl, void* user);
-    void* user;
+    void (*key)(uint32_t key, bool ctrl, void *user);
+    void *user;
 };
 // Starts text input; the candidate window goes near the area (logical coordinates).
-void sdl_text_begin(const area& a, const sdl_text_handler* h);
+void sdl_text_begin(const area &a, const sdl_text_handler *h);
 void sdl_text_end();
 bool sdl_text_active();
 // The composition in progress (empty when none).
-const char* sdl_text_composition();
+const char *sdl_text_composition();
 
 // Pumps pending window events now (the pump timer does it every few milliseconds).
 void sdl_pump();
 
-}  // namespace gui
+} // namespace gui

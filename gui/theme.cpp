@@ -11,12 +11,15 @@ namespace {
 
 struct default_styles {
     bool ready;
-    style screen, card, scrollbar, scrollbar_scrolled, button, button_pressed, button_checked, disabled;
+    style screen, card, scrollbar, scrollbar_scrolled, button, button_pressed, button_checked,
+        disabled;
 };
 default_styles st;
 
-void build(theme* t) {
-    if (st.ready) return;
+void build(theme *t)
+{
+    if (st.ready)
+        return;
     st.ready = true;
     style_init(&st.screen);
     set_bg_color(&st.screen, color_white);
@@ -62,7 +65,8 @@ void build(theme* t) {
     set_color_filter_opa(&st.disabled, 80);
 }
 
-void apply_default(theme* t, obj* o) {
+void apply_default(theme *t, obj *o)
+{
     build(t);
     if (o->is_screen) {
         obj_add_style(o, &st.screen);
@@ -82,9 +86,10 @@ void apply_default(theme* t, obj* o) {
 
 theme default_theme = {apply_default, nullptr, nullptr, 0, 0};
 
-}  // namespace
+} // namespace
 
-theme* theme_default() {
+theme *theme_default()
+{
     if (!default_theme.primary) {
         default_theme.primary = palette_main(palette::blue);
         default_theme.secondary = palette_darken(palette::blue, 3);
@@ -92,7 +97,8 @@ theme* theme_default() {
     return &default_theme;
 }
 
-void style_init_field(style* s, coord radius) {
+void style_init_field(style *s, coord radius)
+{
     style_init(s);
     set_bg_color(s, color_white);
     set_bg_opa(s, opa_cover);
@@ -101,11 +107,14 @@ void style_init_field(style* s, coord radius) {
     set_radius(s, radius);
 }
 
-void theme_apply(obj* o) {
-    display* d = obj_display(o);
-    if (!d) d = display_default();
-    theme* t = display_theme(d);
-    if (t && t->apply) t->apply(t, o);
+void theme_apply(obj *o)
+{
+    display *d = obj_display(o);
+    if (!d)
+        d = display_default();
+    theme *t = display_theme(d);
+    if (t && t->apply)
+        t->apply(t, o);
 }
 
-}  // namespace gui
+} // namespace gui

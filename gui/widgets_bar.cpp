@@ -15,7 +15,7 @@ namespace {
 struct bar_obj {
     obj base;
     int32_t min, max, value;
-    int32_t shown;   // value drawn (follows value through the animation)
+    int32_t shown; // value drawn (follows value through the animation)
 };
 
 struct bar_styles {
@@ -24,8 +24,10 @@ struct bar_styles {
 };
 bar_styles st;
 
-void build() {
-    if (st.ready) return;
+void build()
+{
+    if (st.ready)
+        return;
     st.ready = true;
     style_init(&st.main);
     set_bg_color(&st.main, palette_lighten(palette::grey, 2));
@@ -37,8 +39,9 @@ void build() {
     set_radius(&st.indicator, radius_circle);
 }
 
-void bar_ctor(const obj_class*, obj* o) {
-    bar_obj* b = (bar_obj*)o;
+void bar_ctor(const obj_class *, obj *o)
+{
+    bar_obj *b = (bar_obj *)o;
     b->min = 0;
     b->max = 100;
     obj_set_flag(o, flag_scrollable | flag_clickable | flag_click_focusable, false);
@@ -47,19 +50,23 @@ void bar_ctor(const obj_class*, obj* o) {
     obj_add_style(o, &st.indicator, part_indicator);
 }
 
-void shown_exec(void* var, int32_t v) {
-    bar_obj* b = (bar_obj*)var;
-    if (b->shown == v) return;
+void shown_exec(void *var, int32_t v)
+{
+    bar_obj *b = (bar_obj *)var;
+    if (b->shown == v)
+        return;
     b->shown = v;
     obj_invalidate(&b->base);
 }
 
-area indicator_of(bar_obj* b) {
-    obj* o = &b->base;
+area indicator_of(bar_obj *b)
+{
+    obj *o = &b->base;
     area a = obj_content_area(o);
     int32_t range = b->max - b->min;
     int32_t v = std::clamp(b->shown, b->min, b->max) - b->min;
-    if (range <= 0) return area{a.x1, a.y1, a.x1 - 1, a.y2};
+    if (range <= 0)
+        return area {a.x1, a.y1, a.x1 - 1, a.y2};
     if (area_width(o->coords) >= area_height(o->coords)) {
         coord w = (coord)((int64_t)area_width(a) * v / range);
         a.x2 = a.x1 + w - 1;
@@ -70,39 +77,46 @@ area indicator_of(bar_obj* b) {
     return a;
 }
 
-void bar_event(const obj_class* cls, event* e) {
+void bar_event(const obj_class *cls, event *e)
+{
     class_event_base(cls, e);
-    if (e->target_deleted || e->target != e->current) return;
-    bar_obj* b = (bar_obj*)e->current;
+    if (e->target_deleted || e->target != e->current)
+        return;
+    bar_obj *b = (bar_obj *)e->current;
     if (e->code == ev_draw_main) {
         area a = indicator_of(b);
-        if (!area_valid(a)) return;
-        draw_ctx* ctx = event_draw_ctx(e);
+        if (!area_valid(a))
+            return;
+        draw_ctx *ctx = event_draw_ctx(e);
         rect_paint p;
         obj_rect_paint(&b->base, part_indicator, &p);
         // A short fill keeps the background's rounding: clip it to the background shape.
         bool ok;
         area old = draw_clip_push(ctx, b->base.coords, &ok);
-        if (ok) draw_rect(ctx, &p, a);
+        if (ok)
+            draw_rect(ctx, &p, a);
         draw_clip_pop(ctx, old);
     }
 }
 
-}  // namespace
+} // namespace
 
 const obj_class bar_class = {
     &base_class, bar_ctor, nullptr, bar_event, sizeof(bar_obj), 200, 10, 0, 0, "bar",
 };
 
-obj* bar_create(obj* parent) {
-    obj* o = class_new_object(&bar_class, parent);
+obj *bar_create(obj *parent)
+{
+    obj *o = class_new_object(&bar_class, parent);
     class_init_object(o);
     return o;
 }
 
-void bar_set_range(obj* o, int32_t min, int32_t max) {
-    if (!obj_is_kind(o, &bar_class) || max < min) return;
-    bar_obj* b = (bar_obj*)o;
+void bar_set_range(obj *o, int32_t min, int32_t max)
+{
+    if (!obj_is_kind(o, &bar_class) || max < min)
+        return;
+    bar_obj *b = (bar_obj *)o;
     b->min = min;
     b->max = max;
     b->value = std::clamp(b->value, min, max);
@@ -111,11 +125,14 @@ void bar_set_range(obj* o, int32_t min, int32_t max) {
     obj_invalidate(o);
 }
 
-void bar_set_value(obj* o, int32_t value, bool animate) {
-    if (!obj_is_kind(o, &bar_class)) return;
-    bar_obj* b = (bar_obj*)o;
+void bar_set_value(obj *o, int32_t value, bool animate)
+{
+    if (!obj_is_kind(o, &bar_class))
+        return;
+    bar_obj *b = (bar_obj *)o;
     value = std::clamp(value, b->min, b->max);
-    if (value == b->value && !anim_find(b, shown_exec)) return;
+    if (value == b->value && !anim_find(b, shown_exec))
+        return;
     b->value = value;
     if (!animate) {
         anim_cancel(b, shown_exec);
@@ -134,12 +151,17 @@ void bar_set_value(obj* o, int32_t value, bool animate) {
     anim_run(&a);
 }
 
-int32_t bar_value(const obj* o) { return obj_is_kind(o, &bar_class) ? ((const bar_obj*)o)->value : 0; }
-int32_t bar_min(const obj* o) { return obj_is_kind(o, &bar_class) ? ((const bar_obj*)o)->min : 0; }
-int32_t bar_max(const obj* o) { return obj_is_kind(o, &bar_class) ? ((const bar_obj*)o)->max : 0; }
-area bar_indicator_area(obj* o) {
-    if (!obj_is_kind(o, &bar_class)) return area{0, 0, -1, -1};
-    return indicator_of((bar_obj*)o);
+int32_t bar_value(const obj *o)
+{
+    return obj_is_kind(o, &bar_class) ? ((const bar_obj *)o)->value : 0;
+}
+int32_t bar_min(const obj *o) { return obj_is_kind(o, &bar_class) ? ((const bar_obj *)o)->min : 0; }
+int32_t bar_max(const obj *o) { return obj_is_kind(o, &bar_class) ? ((const bar_obj *)o)->max : 0; }
+area bar_indicator_area(obj *o)
+{
+    if (!obj_is_kind(o, &bar_class))
+        return area {0, 0, -1, -1};
+    return indicator_of((bar_obj *)o);
 }
 
-}  // namespace gui
+} // namespace gui

@@ -20,7 +20,7 @@ namespace {
 
 struct checkbox_obj {
     obj base;
-    char* text;
+    char *text;
 };
 
 struct cb_styles {
@@ -29,8 +29,10 @@ struct cb_styles {
 };
 cb_styles st;
 
-void build() {
-    if (st.ready) return;
+void build()
+{
+    if (st.ready)
+        return;
     st.ready = true;
     color primary = theme_default()->primary;
     style_init(&st.main);
@@ -51,8 +53,9 @@ void build() {
     set_opa(&st.disabled, 128);
 }
 
-void cb_ctor(const obj_class*, obj* o) {
-    checkbox_obj* c = (checkbox_obj*)o;
+void cb_ctor(const obj_class *, obj *o)
+{
+    checkbox_obj *c = (checkbox_obj *)o;
     c->text = strdup("Check box");
     obj_set_flag(o, flag_scrollable, false);
     obj_set_flag(o, flag_checkable | flag_click_focusable | flag_scroll_on_focus, true);
@@ -65,18 +68,21 @@ void cb_ctor(const obj_class*, obj* o) {
     group_add_default(o);
 }
 
-void cb_dtor(const obj_class*, obj* o) {
-    free(((checkbox_obj*)o)->text);
-    ((checkbox_obj*)o)->text = nullptr;
+void cb_dtor(const obj_class *, obj *o)
+{
+    free(((checkbox_obj *)o)->text);
+    ((checkbox_obj *)o)->text = nullptr;
 }
 
-coord box_size(const obj* o) {
+coord box_size(const obj *o)
+{
     coord lh = font_line_height(get_text_font(o));
     return std::max<coord>(lh, 12);
 }
 
-void draw_box(obj* o, draw_ctx* ctx) {
-    checkbox_obj* c = (checkbox_obj*)o;
+void draw_box(obj *o, draw_ctx *ctx)
+{
+    checkbox_obj *c = (checkbox_obj *)o;
     area ca = obj_content_area(o);
     coord s = box_size(o);
     coord lh = font_line_height(get_text_font(o));
@@ -97,7 +103,8 @@ void draw_box(obj* o, draw_ctx* ctx) {
             dot.radius = radius_circle;
             dot.bg_color = mark;
             dot.bg_opa = mo;
-            draw_rect(ctx, &dot, area{box.x1 + inset, box.y1 + inset, box.x2 - inset, box.y2 - inset});
+            draw_rect(ctx, &dot,
+                      area {box.x1 + inset, box.y1 + inset, box.x2 - inset, box.y2 - inset});
         } else {
             line_paint l;
             line_paint_init(&l);
@@ -105,9 +112,9 @@ void draw_box(obj* o, draw_ctx* ctx) {
             l.opacity = mo;
             l.width = std::max<coord>(2, s / 8);
             l.round_start = l.round_end = true;
-            point a{box.x1 + s * 22 / 100, box.y1 + s * 52 / 100};
-            point b{box.x1 + s * 42 / 100, box.y1 + s * 72 / 100};
-            point d{box.x1 + s * 78 / 100, box.y1 + s * 30 / 100};
+            point a {box.x1 + s * 22 / 100, box.y1 + s * 52 / 100};
+            point b {box.x1 + s * 42 / 100, box.y1 + s * 72 / 100};
+            point d {box.x1 + s * 78 / 100, box.y1 + s * 30 / 100};
             draw_line(ctx, &l, a, b);
             draw_line(ctx, &l, b, d);
         }
@@ -116,79 +123,89 @@ void draw_box(obj* o, draw_ctx* ctx) {
         text_paint t;
         obj_text_paint(o, part_main, &t);
         t.flags |= text_flag_expand;
-        area ta{box.x2 + 1 + get_pad_column(o), ca.y1, ca.x2, ca.y2};
-        coord th = text_size(c->text, t.fnt, t.letter_space, t.line_space, coord_max, text_flag_expand).y;
-        if (th < s) ta.y1 += (s - th) / 2;
+        area ta {box.x2 + 1 + get_pad_column(o), ca.y1, ca.x2, ca.y2};
+        coord th =
+            text_size(c->text, t.fnt, t.letter_space, t.line_space, coord_max, text_flag_expand).y;
+        if (th < s)
+            ta.y1 += (s - th) / 2;
         bool ok;
         area old = draw_clip_push(ctx, o->coords, &ok);
-        if (ok) draw_text(ctx, &t, ta, c->text);
+        if (ok)
+            draw_text(ctx, &t, ta, c->text);
         draw_clip_pop(ctx, old);
     }
 }
 
-void cb_event(const obj_class* cls, event* e) {
+void cb_event(const obj_class *cls, event *e)
+{
     class_event_base(cls, e);
-    if (e->target_deleted || e->target != e->current) return;
-    obj* o = e->current;
-    checkbox_obj* c = (checkbox_obj*)o;
+    if (e->target_deleted || e->target != e->current)
+        return;
+    obj *o = e->current;
+    checkbox_obj *c = (checkbox_obj *)o;
     switch (e->code) {
-        case ev_get_self_size: {
-            coord s = box_size(o);
-            point t{0, 0};
-            if (c->text && c->text[0])
-                t = text_size(c->text, get_text_font(o), get_text_letter_space(o), get_text_line_space(o), coord_max,
-                              text_flag_expand);
-            coord w = s + (t.x ? get_pad_column(o) + t.x : 0);
-            event_raise_self_size(e, w, std::max(s, t.y));
-            break;
-        }
-        case ev_draw_main:
-            draw_box(o, event_draw_ctx(e));
-            break;
-        case ev_key:
-            toggle_by_key(o, event_key(e));
-            break;
-        case ev_cover_check:
-            ((cover_check_info*)e->param)->result = cover::not_covered;
-            break;
-        default:
-            break;
+    case ev_get_self_size: {
+        coord s = box_size(o);
+        point t {0, 0};
+        if (c->text && c->text[0])
+            t = text_size(c->text, get_text_font(o), get_text_letter_space(o),
+                          get_text_line_space(o), coord_max, text_flag_expand);
+        coord w = s + (t.x ? get_pad_column(o) + t.x : 0);
+        event_raise_self_size(e, w, std::max(s, t.y));
+        break;
+    }
+    case ev_draw_main: draw_box(o, event_draw_ctx(e)); break;
+    case ev_key: toggle_by_key(o, event_key(e)); break;
+    case ev_cover_check: ((cover_check_info *)e->param)->result = cover::not_covered; break;
+    default: break;
     }
 }
 
-}  // namespace
+} // namespace
 
 const obj_class checkbox_class = {
-    &base_class, cb_ctor, cb_dtor, cb_event, sizeof(checkbox_obj), size_content, size_content, 0, 1, "checkbox",
+    &base_class,  cb_ctor,      cb_dtor, cb_event, sizeof(checkbox_obj),
+    size_content, size_content, 0,       1,        "checkbox",
 };
 
-obj* checkbox_create(obj* parent) {
-    obj* o = class_new_object(&checkbox_class, parent);
+obj *checkbox_create(obj *parent)
+{
+    obj *o = class_new_object(&checkbox_class, parent);
     class_init_object(o);
     return o;
 }
 
-void checkbox_set_text(obj* o, const char* txt) {
-    if (!obj_is_kind(o, &checkbox_class)) return;
-    checkbox_obj* c = (checkbox_obj*)o;
-    char* n = strdup(txt ? txt : "");
-    if (!n) return;
+void checkbox_set_text(obj *o, const char *txt)
+{
+    if (!obj_is_kind(o, &checkbox_class))
+        return;
+    checkbox_obj *c = (checkbox_obj *)o;
+    char *n = strdup(txt ? txt : "");
+    if (!n)
+        return;
     free(c->text);
     c->text = n;
     obj_invalidate(o);
     obj_mark_layout(o);
 }
 
-const char* checkbox_text(const obj* o) { return obj_is_kind(o, &checkbox_class) ? ((const checkbox_obj*)o)->text : ""; }
+const char *checkbox_text(const obj *o)
+{
+    return obj_is_kind(o, &checkbox_class) ? ((const checkbox_obj *)o)->text : "";
+}
 
-void checkbox_set_radio(obj* o, bool round) {
-    if (!obj_is_kind(o, &checkbox_class)) return;
-    if (round) set_radius(o, radius_circle, part_indicator);
-    else obj_remove_local(o, prop_radius, part_indicator);
+void checkbox_set_radio(obj *o, bool round)
+{
+    if (!obj_is_kind(o, &checkbox_class))
+        return;
+    if (round)
+        set_radius(o, radius_circle, part_indicator);
+    else
+        obj_remove_local(o, prop_radius, part_indicator);
     obj_invalidate(o);
 }
 
-void checkbox_set_checked(obj* o, bool checked) { obj_set_state(o, state_checked, checked); }
-bool checkbox_checked(const obj* o) { return o && (o->state & state_checked); }
+void checkbox_set_checked(obj *o, bool checked) { obj_set_state(o, state_checked, checked); }
+bool checkbox_checked(const obj *o) { return o && (o->state & state_checked); }
 
-}  // namespace gui
+} // namespace gui

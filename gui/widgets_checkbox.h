@@ -7,12 +7,12 @@
 namespace gui {
 
 extern const obj_class checkbox_class;
-obj* checkbox_create(obj* parent);
-void checkbox_set_text(obj* o, const char* txt);   // copied
-const char* checkbox_text(const obj* o);
-void checkbox_set_radio(obj* o, bool round);
+obj *checkbox_create(obj *parent);
+void checkbox_set_text(obj *o, const char *txt); // copied
+const char *checkbox_text(const obj *o);
+void checkbox_set_radio(obj *o, bool round);
 // Checked state without an event.
-void checkbox_set_checked(obj* o, bool checked);
-bool checkbox_checked(const obj* o);
+void checkbox_set_checked(obj *o, bool checked);
+bool checkbox_checked(const obj *o);
 
-}  // namespace gui
+} // namespace gui

@@ -14,12 +14,15 @@ namespace {
 
 struct list_styles {
     bool ready;
-    style main, scrollbar, scrollbar_scrolled, button, button_pressed, button_checked, button_disabled, text;
+    style main, scrollbar, scrollbar_scrolled, button, button_pressed, button_checked,
+        button_disabled, text;
 };
 list_styles st;
 
-void build() {
-    if (st.ready) return;
+void build()
+{
+    if (st.ready)
+        return;
     st.ready = true;
     style_init(&st.main);
     set_bg_color(&st.main, color_white);
@@ -68,7 +71,8 @@ void build() {
     set_text_color(&st.text, palette_main(palette::grey));
 }
 
-void list_ctor(const obj_class*, obj* o) {
+void list_ctor(const obj_class *, obj *o)
+{
     build();
     obj_add_style(o, &st.main, part_main);
     obj_add_style(o, &st.scrollbar, part_scrollbar);
@@ -76,7 +80,8 @@ void list_ctor(const obj_class*, obj* o) {
     flex_set(o, flex_flow::column);
 }
 
-void button_ctor(const obj_class*, obj* o) {
+void button_ctor(const obj_class *, obj *o)
+{
     build();
     obj_set_flag(o, flag_scrollable, false);
     obj_set_flag(o, flag_click_focusable | flag_scroll_on_focus | flag_event_bubble, true);
@@ -89,31 +94,35 @@ void button_ctor(const obj_class*, obj* o) {
     group_add_default(o);
 }
 
-}  // namespace
+} // namespace
 
 const obj_class list_class = {
     &base_class, list_ctor, nullptr, nullptr, sizeof(obj), 240, 320, 0, 0, "list",
 };
 const obj_class list_button_class = {
-    &base_class, button_ctor, nullptr, nullptr, sizeof(obj), pct(100), size_content, 0, 1, "list_button",
+    &base_class, button_ctor,  nullptr, nullptr, sizeof(obj),
+    pct(100),    size_content, 0,       1,       "list_button",
 };
 
-obj* list_create(obj* parent) {
-    obj* o = class_new_object(&list_class, parent);
+obj *list_create(obj *parent)
+{
+    obj *o = class_new_object(&list_class, parent);
     class_init_object(o);
     return o;
 }
 
-obj* list_add_button(obj* list, const char* icon, const char* txt) {
-    if (!list) return nullptr;
-    obj* b = class_new_object(&list_button_class, list);
+obj *list_add_button(obj *list, const char *icon, const char *txt)
+{
+    if (!list)
+        return nullptr;
+    obj *b = class_new_object(&list_button_class, list);
     class_init_object(b);
     if (icon) {
-        obj* im = img_create(b);
+        obj *im = img_create(b);
         img_set_src(im, icon);
     }
     if (txt) {
-        obj* l = label_create(b);
+        obj *l = label_create(b);
         label_set_text(l, txt);
         label_set_long(l, label_long::dots);
         set_flex_grow(l, 1);
@@ -121,32 +130,41 @@ obj* list_add_button(obj* list, const char* icon, const char* txt) {
     return b;
 }
 
-obj* list_add_text(obj* list, const char* txt) {
-    if (!list) return nullptr;
+obj *list_add_text(obj *list, const char *txt)
+{
+    if (!list)
+        return nullptr;
     build();
-    obj* t = label_create(list);
+    obj *t = label_create(list);
     obj_add_style(t, &st.text, part_main);
     obj_set_w(t, pct(100));
     label_set_text(t, txt ? txt : "");
     return t;
 }
 
-const char* list_button_text(const obj* btn) {
-    if (!obj_is_kind(btn, &list_button_class)) return "";
+const char *list_button_text(const obj *btn)
+{
+    if (!obj_is_kind(btn, &list_button_class))
+        return "";
     for (uint32_t i = 0; i < btn->child_count; i++)
-        if (obj_is_kind(btn->children[i], &label_class)) return label_text(btn->children[i]);
+        if (obj_is_kind(btn->children[i], &label_class))
+            return label_text(btn->children[i]);
     return "";
 }
 
-int32_t list_button_index(const obj* btn) {
-    if (!obj_is_kind(btn, &list_button_class) || !btn->parent) return -1;
+int32_t list_button_index(const obj *btn)
+{
+    if (!obj_is_kind(btn, &list_button_class) || !btn->parent)
+        return -1;
     int32_t n = 0;
     for (uint32_t i = 0; i < btn->parent->child_count; i++) {
-        const obj* c = btn->parent->children[i];
-        if (c == btn) return n;
-        if (obj_is_kind(c, &list_button_class)) n++;
+        const obj *c = btn->parent->children[i];
+        if (c == btn)
+            return n;
+        if (obj_is_kind(c, &list_button_class))
+            n++;
     }
     return -1;
 }
 
-}  // namespace gui
+} // namespace gui

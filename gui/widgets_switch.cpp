@@ -19,7 +19,7 @@ constexpr int32_t knob_end = 256;
 
 struct switch_obj {
     obj base;
-    int32_t pos;   // knob position 0 (off) .. 256 (on) while sliding
+    int32_t pos; // knob position 0 (off) .. 256 (on) while sliding
 };
 
 struct sw_styles {
@@ -28,8 +28,10 @@ struct sw_styles {
 };
 sw_styles st;
 
-void build() {
-    if (st.ready) return;
+void build()
+{
+    if (st.ready)
+        return;
     st.ready = true;
     style_init(&st.main);
     set_bg_color(&st.main, palette_lighten(palette::grey, 2));
@@ -52,7 +54,8 @@ void build() {
     set_opa(&st.disabled, 128);
 }
 
-void sw_ctor(const obj_class*, obj* o) {
+void sw_ctor(const obj_class *, obj *o)
+{
     obj_set_flag(o, flag_scrollable, false);
     obj_set_flag(o, flag_checkable | flag_click_focusable | flag_scroll_on_focus, true);
     build();
@@ -62,20 +65,22 @@ void sw_ctor(const obj_class*, obj* o) {
     obj_add_style(o, &st.knob, part_knob);
     obj_add_style(o, &st.pressed, part_main | state_pressed);
     obj_add_style(o, &st.disabled, part_main | state_disabled);
-    ((switch_obj*)o)->pos = -1;
+    ((switch_obj *)o)->pos = -1;
     group_add_default(o);
 }
 
-void pos_exec(void* var, int32_t v) {
-    switch_obj* s = (switch_obj*)var;
+void pos_exec(void *var, int32_t v)
+{
+    switch_obj *s = (switch_obj *)var;
     s->pos = v;
     obj_invalidate(&s->base);
 }
 
-void pos_ready(anim* a) { ((switch_obj*)a->var)->pos = -1; }
+void pos_ready(anim *a) { ((switch_obj *)a->var)->pos = -1; }
 
-void slide(switch_obj* s) {
-    obj* o = &s->base;
+void slide(switch_obj *s)
+{
+    obj *o = &s->base;
     bool on = o->state & state_checked;
     int32_t from = s->pos >= 0 ? s->pos : (on ? 0 : knob_end);
     anim a;
@@ -91,78 +96,78 @@ void slide(switch_obj* s) {
     anim_run(&a);
 }
 
-void draw_switch(switch_obj* s, draw_ctx* ctx) {
-    obj* o = &s->base;
-    const area& c = o->coords;
+void draw_switch(switch_obj *s, draw_ctx *ctx)
+{
+    obj *o = &s->base;
+    const area &c = o->coords;
     bool on = o->state & state_checked;
     int32_t pos = s->pos >= 0 ? s->pos : (on ? knob_end : 0);
     coord h = area_height(c), w = area_width(c);
     // The indicator fills the track up to the knob's centre while sliding, all of it when on.
     rect_paint ind;
     obj_rect_paint(o, part_indicator, &ind);
-    if (s->pos >= 0 && ind.bg_opa == 0) ind.bg_opa = (opa)(pos * 255 / knob_end);
-    if (ind.bg_opa) draw_rect(ctx, &ind, c);
+    if (s->pos >= 0 && ind.bg_opa == 0)
+        ind.bg_opa = (opa)(pos * 255 / knob_end);
+    if (ind.bg_opa)
+        draw_rect(ctx, &ind, c);
     // Knob: a circle of the track's height less the knob padding.
     coord pl = get_pad_left(o, part_knob), pr = get_pad_right(o, part_knob);
     coord pt = get_pad_top(o, part_knob), pb = get_pad_bottom(o, part_knob);
-    coord kd = h;   // knob diameter before padding
+    coord kd = h; // knob diameter before padding
     coord travel = w - kd;
     coord kx = c.x1 + (coord)((int64_t)travel * pos / knob_end);
-    area k{kx - pl, c.y1 - pt, kx + kd - 1 + pr, c.y2 + pb};
+    area k {kx - pl, c.y1 - pt, kx + kd - 1 + pr, c.y2 + pb};
     rect_paint kp;
     obj_rect_paint(o, part_knob, &kp);
     draw_rect(ctx, &kp, k);
 }
 
-void sw_event(const obj_class* cls, event* e) {
+void sw_event(const obj_class *cls, event *e)
+{
     class_event_base(cls, e);
-    if (e->target_deleted || e->target != e->current) return;
-    switch_obj* s = (switch_obj*)e->current;
-    obj* o = e->current;
+    if (e->target_deleted || e->target != e->current)
+        return;
+    switch_obj *s = (switch_obj *)e->current;
+    obj *o = e->current;
     switch (e->code) {
-        case ev_value_changed:
-            slide(s);
-            break;
-        case ev_ext_draw_size: {
-            coord p = std::max(std::max(-get_pad_left(o, part_knob), -get_pad_right(o, part_knob)),
-                               std::max(-get_pad_top(o, part_knob), -get_pad_bottom(o, part_knob)));
-            if (p > 0) event_raise_ext_draw(e, p);
-            break;
-        }
-        case ev_draw_main:
-            draw_switch(s, event_draw_ctx(e));
-            break;
-        case ev_key:
-            toggle_by_key(o, event_key(e));
-            break;
-        case ev_cover_check:
-            ((cover_check_info*)e->param)->result = cover::not_covered;
-            break;
-        default:
-            break;
+    case ev_value_changed: slide(s); break;
+    case ev_ext_draw_size: {
+        coord p = std::max(std::max(-get_pad_left(o, part_knob), -get_pad_right(o, part_knob)),
+                           std::max(-get_pad_top(o, part_knob), -get_pad_bottom(o, part_knob)));
+        if (p > 0)
+            event_raise_ext_draw(e, p);
+        break;
+    }
+    case ev_draw_main: draw_switch(s, event_draw_ctx(e)); break;
+    case ev_key: toggle_by_key(o, event_key(e)); break;
+    case ev_cover_check: ((cover_check_info *)e->param)->result = cover::not_covered; break;
+    default: break;
     }
 }
 
-}  // namespace
+} // namespace
 
 const obj_class switch_class = {
     &base_class, sw_ctor, nullptr, sw_event, sizeof(switch_obj), 50, 26, 0, 1, "switch",
 };
 
-obj* switch_create(obj* parent) {
-    obj* o = class_new_object(&switch_class, parent);
+obj *switch_create(obj *parent)
+{
+    obj *o = class_new_object(&switch_class, parent);
     class_init_object(o);
     return o;
 }
 
-void switch_set_checked(obj* o, bool checked) {
-    if (!obj_is_kind(o, &switch_class)) return;
+void switch_set_checked(obj *o, bool checked)
+{
+    if (!obj_is_kind(o, &switch_class))
+        return;
     anim_cancel(o, pos_exec);
-    ((switch_obj*)o)->pos = -1;
+    ((switch_obj *)o)->pos = -1;
     obj_set_state(o, state_checked, checked);
     obj_invalidate(o);
 }
 
-bool switch_checked(const obj* o) { return o && (o->state & state_checked); }
+bool switch_checked(const obj *o) { return o && (o->state & state_checked); }
 
-}  // namespace gui
+} // namespace gui

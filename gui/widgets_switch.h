@@ -6,9 +6,9 @@
 namespace gui {
 
 extern const obj_class switch_class;
-obj* switch_create(obj* parent);
+obj *switch_create(obj *parent);
 // Checked state without an event (the knob jumps).
-void switch_set_checked(obj* o, bool checked);
-bool switch_checked(const obj* o);
+void switch_set_checked(obj *o, bool checked);
+bool switch_checked(const obj *o);
 
-}  // namespace gui
+} // namespace gui

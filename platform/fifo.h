@@ -10,8 +10,8 @@
 struct byte_fifo {
     uint8_t *data;
     int size;
-    std::atomic<int> read;   // next byte to take (consumer side)
-    std::atomic<int> write;  // next free place (producer side)
+    std::atomic<int> read;  // next byte to take (consumer side)
+    std::atomic<int> write; // next free place (producer side)
 };
 
 // Uses `storage` of `size` bytes; one place stays free, so size - 1 bytes fit.

@@ -14,7 +14,7 @@ extern char **environ;
 
 namespace {
 
-std::atomic<char *> mailbox{nullptr};
+std::atomic<char *> mailbox {nullptr};
 
 bool on_path(const char *name)
 {
@@ -91,7 +91,8 @@ dialog_result file_dialog_run(bool save, const char *title, unsigned long owner,
     std::snprintf(parent, sizeof parent, "%lu", owner);
     const char *home = std::getenv("HOME");
     char start[4096];
-    std::snprintf(start, sizeof start, "%s/%s", home && *home ? home : ".", save ? "scene.scn" : "");
+    std::snprintf(start, sizeof start, "%s/%s", home && *home ? home : ".",
+                  save ? "scene.scn" : "");
     char title_opt[256];
     std::snprintf(title_opt, sizeof title_opt, "--title=%s", title ? title : "");
     char filename_opt[4200];

@@ -14,10 +14,7 @@ namespace {
 // Settings files are tiny; anything larger is not ours.
 constexpr long max_file_size = 1 << 20;
 
-bool is_space(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
-}
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
 
 std::string_view trim(std::string_view s)
 {
@@ -34,8 +31,10 @@ bool same_name(std::string_view a, std::string_view b)
         return false;
     for (size_t i = 0; i < a.size(); i++) {
         unsigned char x = (unsigned char)a[i], y = (unsigned char)b[i];
-        if (x >= 'A' && x <= 'Z') x = (unsigned char)(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = (unsigned char)(y - 'A' + 'a');
+        if (x >= 'A' && x <= 'Z')
+            x = (unsigned char)(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = (unsigned char)(y - 'A' + 'a');
         if (x != y)
             return false;
     }
@@ -46,14 +45,14 @@ bool same_name(std::string_view a, std::string_view b)
 // name before '='. Everything else (comments, junk) is kept but never matches.
 struct ini_line {
     enum { other, header, pair } type;
-    std::string_view name;    // section or key
+    std::string_view name; // section or key
     std::string_view value;
 };
 
 ini_line classify(std::string_view raw)
 {
     std::string_view s = trim(raw);
-    ini_line l{ini_line::other, {}, {}};
+    ini_line l {ini_line::other, {}, {}};
     if (s.empty() || s.front() == ';' || s.front() == '#')
         return l;
     if (s.front() == '[') {
@@ -94,7 +93,7 @@ int copy_out(std::string_view v, char *out, int out_size)
 {
     if (!out || out_size <= 0)
         return 0;
-    v = v.substr(0, v.find('\0'));   // callers get a C string
+    v = v.substr(0, v.find('\0')); // callers get a C string
     size_t n = v.size() < size_t(out_size - 1) ? v.size() : size_t(out_size - 1);
     if (n)
         std::memcpy(out, v.data(), n);
@@ -129,7 +128,8 @@ int ini_lookup(const char *text, size_t length, const char *section, const char 
                const char *def, char *out, int out_size)
 {
     bool in_section = false;
-    for (std::string_view raw : split_lines(std::string_view(text ? text : "", text ? length : 0))) {
+    for (std::string_view raw :
+         split_lines(std::string_view(text ? text : "", text ? length : 0))) {
         ini_line l = classify(raw);
         if (l.type == ini_line::header)
             in_section = same_name(l.name, section);
@@ -139,8 +139,8 @@ int ini_lookup(const char *text, size_t length, const char *section, const char 
     return copy_out(def ? def : "", out, out_size);
 }
 
-int ini_get(const char *path, const char *section, const char *key, const char *def,
-            char *out, int out_size)
+int ini_get(const char *path, const char *section, const char *key, const char *def, char *out,
+            int out_size)
 {
     std::string text;
     if (!read_file(path, text))
@@ -166,14 +166,14 @@ bool ini_set(const char *path, const char *section, const char *key, const char 
 
     // Keep the file's own line ending.
     size_t first_nl = text.find('\n');
-    const char *eol = first_nl != std::string::npos && first_nl > 0 && text[first_nl - 1] == '\r'
-                          ? "\r\n" : "\n";
+    const char *eol =
+        first_nl != std::string::npos && first_nl > 0 && text[first_nl - 1] == '\r' ? "\r\n" : "\n";
     std::string entry = std::string(key) + "=" + value;
 
     std::vector<std::string_view> lines = split_lines(text);
     std::string result;
     bool done = false, in_section = false;
-    size_t insert_at = std::string::npos;   // after the last key line of our section
+    size_t insert_at = std::string::npos; // after the last key line of our section
     for (std::string_view raw : lines) {
         ini_line l = classify(raw);
         if (l.type == ini_line::header) {

@@ -7,7 +7,7 @@
 #include <cstddef>
 
 // The program's own settings file in the working directory.
-extern const char *const native_cfg_path;   // "./nativecfg.ini"
+extern const char *const native_cfg_path; // "./nativecfg.ini"
 
 // Looks `key` up in the first `[section]` of the INI text that holds it and copies
 // its value into `out` (at most out_size - 1 bytes, always terminated); copies
@@ -17,8 +17,8 @@ int ini_lookup(const char *text, size_t length, const char *section, const char 
 
 // ini_lookup on the contents of the file at `path` (a missing or unreadable file
 // gives `def`).
-int ini_get(const char *path, const char *section, const char *key, const char *def,
-            char *out, int out_size);
+int ini_get(const char *path, const char *section, const char *key, const char *def, char *out,
+            int out_size);
 
 // Sets `key` of `section` to `value` in the file at `path`, creating the file, the
 // section or the key as needed. False when the file cannot be written.

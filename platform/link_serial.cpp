@@ -27,9 +27,9 @@ struct serial_link {
     int fd = -1;
     uint8_t fifo_data[LINK_FIFO_SIZE];
     byte_fifo fifo;
-    std::atomic<bool> running{false};
-    std::atomic<bool> gone{false};   // the device went away; nothing more is read
-    thread_rec thread{};
+    std::atomic<bool> running {false};
+    std::atomic<bool> gone {false}; // the device went away; nothing more is read
+    thread_rec thread {};
     bool thread_started = false;
     uint8_t read_buffer[256];
     uint32_t tried_at = 0; // link_tick() of the last open attempt
@@ -42,10 +42,13 @@ serial_link *serial = nullptr;
 
 speed_t standard_speed(int speed)
 {
-    static const struct { int bps; speed_t code; } table[] = {
-        {1200, B1200}, {2400, B2400}, {4800, B4800}, {9600, B9600}, {19200, B19200},
-        {38400, B38400}, {57600, B57600}, {115200, B115200}, {230400, B230400},
-        {460800, B460800}, {500000, B500000}, {921600, B921600}, {1000000, B1000000}};
+    static const struct {
+        int bps;
+        speed_t code;
+    } table[] = {{1200, B1200},      {2400, B2400},     {4800, B4800},     {9600, B9600},
+                 {19200, B19200},    {38400, B38400},   {57600, B57600},   {115200, B115200},
+                 {230400, B230400},  {460800, B460800}, {500000, B500000}, {921600, B921600},
+                 {1000000, B1000000}};
     for (const auto &row : table)
         if (row.bps == speed)
             return row.code;
@@ -91,7 +94,8 @@ bool configure(int fd, int speed)
         return false;
     t.c_cflag &= ~(tcflag_t)(CSIZE | PARENB | CSTOPB | CRTSCTS);
     t.c_cflag |= CS8 | CLOCAL | CREAD;
-    t.c_iflag &= ~(tcflag_t)(IXON | IXOFF | IXANY | ISTRIP | INLCR | ICRNL | IGNCR | BRKINT | PARMRK);
+    t.c_iflag &=
+        ~(tcflag_t)(IXON | IXOFF | IXANY | ISTRIP | INLCR | ICRNL | IGNCR | BRKINT | PARMRK);
     t.c_oflag &= ~(tcflag_t)OPOST;
     t.c_lflag &= ~(tcflag_t)(ICANON | ECHO | ECHOE | ECHONL | ISIG | IEXTEN);
     t.c_cc[VMIN] = 0;

@@ -39,13 +39,13 @@ struct tcp_link {
     int state = TCP_CLOSED;
     uint32_t since = 0;
     int sock = -1;
-    uint8_t buffer[1024];   // the receiver thread's
+    uint8_t buffer[1024]; // the receiver thread's
     int size = 1024;
     uint8_t fifo_data[LINK_FIFO_SIZE];
     byte_fifo fifo;
-    std::atomic<bool> running{false};
-    std::atomic<bool> peer_closed{false};   // the receiver saw the end or an error
-    thread_rec thread{};
+    std::atomic<bool> running {false};
+    std::atomic<bool> peer_closed {false}; // the receiver saw the end or an error
+    thread_rec thread {};
     bool thread_started = false;
     uint8_t out[TCP_OUT_SIZE];
     int out_len = 0;
@@ -112,7 +112,7 @@ void flush_out()
         ssize_t n = send(tcp->sock, tcp->out + done, (size_t)(tcp->out_len - done),
                          MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n <= 0)
-            break;   // full again, or an error the receiver reports as a close
+            break; // full again, or an error the receiver reports as a close
         done += (int)n;
     }
     if (done > 0) {
@@ -146,7 +146,7 @@ void tcp_connect()
         set_state(TCP_CLOSED);
         return;
     }
-    sockaddr_in to{};
+    sockaddr_in to {};
     to.sin_family = AF_INET;
     to.sin_port = htons(link_tcp_port);
     to.sin_addr.s_addr = link_tcp_addr;
@@ -208,7 +208,7 @@ int tcp_send(const uint8_t *bytes, int length)
     ssize_t n = send(tcp->sock, bytes, (size_t)length, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n < 0) {
         if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
-            return 0;   // the receiver sees the broken connection
+            return 0; // the receiver sees the broken connection
         n = 0;
     }
     if (n < length) {

@@ -21,11 +21,11 @@ struct udp_link {
     uint8_t buffer[1024];
     uint8_t fifo_data[LINK_FIFO_SIZE];
     byte_fifo fifo;
-    std::atomic<bool> running{false};
-    thread_rec thread{};
+    std::atomic<bool> running {false};
+    thread_rec thread {};
     // Datagrams dropped because they did not fit into the FIFO (receiver side),
     // and how many of them the main thread has traced.
-    std::atomic<uint32_t> dropped{0};
+    std::atomic<uint32_t> dropped {0};
     uint32_t dropped_traced = 0;
 };
 
@@ -38,7 +38,7 @@ void receiver(void *arg)
         pollfd p = {u->sock, POLLIN, 0};
         if (poll(&p, 1, 10) <= 0 || !(p.revents & POLLIN))
             continue;
-        sockaddr_in from{};
+        sockaddr_in from {};
         socklen_t from_len = sizeof from;
         ssize_t n = recvfrom(u->sock, u->buffer, sizeof u->buffer, 0, (sockaddr *)&from, &from_len);
         if (n <= 0)
@@ -95,7 +95,7 @@ int udp_send(const uint8_t *bytes, int length)
     uint32_t target = target_ip.load(std::memory_order_relaxed);
     if (!udp || udp->sock < 0 || target == 0)
         return 0;
-    sockaddr_in to{};
+    sockaddr_in to {};
     to.sin_family = AF_INET;
     to.sin_port = htons(link_udp_port);
     to.sin_addr.s_addr = target;
@@ -115,7 +115,4 @@ int udp_receive(stream_ring *ring)
     return link_fifo_to_ring(&udp->fifo, ring);
 }
 
-uint32_t udp_dropped()
-{
-    return udp ? udp->dropped.load(std::memory_order_relaxed) : 0;
-}
+uint32_t udp_dropped() { return udp ? udp->dropped.load(std::memory_order_relaxed) : 0; }

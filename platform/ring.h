@@ -5,12 +5,12 @@
 #include <cstdint>
 
 struct stream_ring {
-    int write;          // next free place
-    int read;           // next byte to read
+    int write; // next free place
+    int read;  // next byte to read
     uint8_t *data;
     int capacity;
-    uint8_t overwrite;  // 1: a write that does not fit drops the oldest bytes
-    uint8_t full;       // 1 when write met read after a write
+    uint8_t overwrite; // 1: a write that does not fit drops the oldest bytes
+    uint8_t full;      // 1 when write met read after a write
 };
 
 // A new empty ring of `capacity` bytes; nullptr for a capacity below 1 or when

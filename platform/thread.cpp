@@ -22,7 +22,7 @@ void *trampoline(void *p)
 int thread_start(thread_rec *out, thread_routine routine, void *arg)
 {
     out->id = thread_id();
-    start_args *args = new (std::nothrow) start_args{routine, arg};
+    start_args *args = new (std::nothrow) start_args {routine, arg};
     if (!args)
         return -1;
     thread_id id;

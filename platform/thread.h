@@ -7,7 +7,7 @@ using thread_id = pthread_t;
 using thread_routine = void (*)(void *arg);
 
 struct thread_rec {
-    thread_id id;   // 0 when the thread could not be started
+    thread_id id; // 0 when the thread could not be started
 };
 
 // Starts `routine(arg)` on a new thread and keeps its id in `out`; 0 on success,

@@ -46,7 +46,7 @@ void text_compose(const char *utf8, int32_t, void *) { text_edit_compose(utf8); 
 void text_key(uint32_t key, bool ctrl, void *)
 {
     if (ctrl && key >= 'a' && key <= 'z') {
-        text_edit_control(key - 'a' + 1);   // Ctrl+A is 1, Ctrl+C 3, ...
+        text_edit_control(key - 'a' + 1); // Ctrl+A is 1, Ctrl+C 3, ...
         return;
     }
     switch (key) {
@@ -118,7 +118,7 @@ bool shift_key_held()
 
 bool window_open(const char *title)
 {
-    gui::sdl_config cfg{};
+    gui::sdl_config cfg {};
     cfg.title = title;
     cfg.width = WINDOW_WIDTH;
     cfg.height = WINDOW_HEIGHT;

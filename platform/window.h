@@ -10,7 +10,7 @@ namespace gui {
 struct display;
 struct indev;
 struct area;
-}
+} // namespace gui
 
 constexpr int WINDOW_WIDTH = 1280;
 constexpr int WINDOW_HEIGHT = 800;

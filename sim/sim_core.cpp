@@ -169,17 +169,13 @@ void sim_handle_frame(sim_state *sim, int client, const uint8_t *frame, int leng
     if (sim_scene_frame(sim, client, code, pl, n))
         return;
     switch (code) {
-    case MSG_IDENT:
-        send_ident(sim, client);
-        break;
+    case MSG_IDENT: send_ident(sim, client); break;
     case MSG_WRITE:
         if (length >= 9)
             take_writes(sim, client, frame, length);
         break;
-    case MSG_READ:
-        answer_reads(sim, client, pl, n / 2);
-        break;
-    case MSG_CHANGE:   // a client's echo of our report
+    case MSG_READ: answer_reads(sim, client, pl, n / 2); break;
+    case MSG_CHANGE: // a client's echo of our report
         sim->stats.echoes_in++;
         if (client >= 0 && client < SIM_MAX_CLIENTS)
             sim->clients[client].echoes++;
@@ -194,18 +190,11 @@ void sim_handle_frame(sim_state *sim, int client, const uint8_t *frame, int leng
             reply(sim, client, code, pl, 1);
         }
         break;
-    case MSG_WIFI_LIST:
-        send_wifi_list(sim, client);
-        break;
+    case MSG_WIFI_LIST: send_wifi_list(sim, client); break;
     case MSG_TEXT_QUERY:
-    case MSG_TEXT_SET:
-        text(sim, client, code, pl, n);
-        break;
-    case MSG_PANEL_VALUES:
-        sim_send(sim, client, frame, length);
-        break;
-    default:
-        break;
+    case MSG_TEXT_SET: text(sim, client, code, pl, n); break;
+    case MSG_PANEL_VALUES: sim_send(sim, client, frame, length); break;
+    default: break;
     }
 }
 

@@ -67,13 +67,24 @@ std::string *net_value(sim_state *sim, const std::string &key, bool create)
 
 void sim_net_defaults(sim_state *sim)
 {
-    static const char *const defaults[][2] = {
-        {"ETH_DHCP", "on"}, {"ETH_IP", "192.168.1.57"}, {"ETH_NETMASK", "255.255.255.0"},
-        {"ETH_GATEWAY", "192.168.1.1"}, {"ETH_DNS", "192.168.1.1"}, {"WIFI_MODE", "ap"},
-        {"AP_SSID", "KL57"}, {"AP_KEY", ""}, {"STA_SSID", ""}, {"STA_KEY", ""},
-        {"WIFI_DHCP", "on"}, {"WIFI_IP", "0.0.0.0"}, {"WIFI_NETMASK", "255.255.255.0"},
-        {"WIFI_GATEWAY", "0.0.0.0"}, {"WIFI_DNS", "0.0.0.0"}, {"WIFI_STATE", "down"},
-        {"APIP", "192.168.4.1"}, {"DOMAIN", "kl57.local"}};
+    static const char *const defaults[][2] = {{"ETH_DHCP", "on"},
+                                              {"ETH_IP", "192.168.1.57"},
+                                              {"ETH_NETMASK", "255.255.255.0"},
+                                              {"ETH_GATEWAY", "192.168.1.1"},
+                                              {"ETH_DNS", "192.168.1.1"},
+                                              {"WIFI_MODE", "ap"},
+                                              {"AP_SSID", "KL57"},
+                                              {"AP_KEY", ""},
+                                              {"STA_SSID", ""},
+                                              {"STA_KEY", ""},
+                                              {"WIFI_DHCP", "on"},
+                                              {"WIFI_IP", "0.0.0.0"},
+                                              {"WIFI_NETMASK", "255.255.255.0"},
+                                              {"WIFI_GATEWAY", "0.0.0.0"},
+                                              {"WIFI_DNS", "0.0.0.0"},
+                                              {"WIFI_STATE", "down"},
+                                              {"APIP", "192.168.4.1"},
+                                              {"DOMAIN", "kl57.local"}};
     for (auto &kv : sim->net)
         kv[0].clear(), kv[1].clear();
     for (auto &d : defaults)
@@ -102,7 +113,7 @@ void sim_text_query(sim_state *sim, const char *text, std::string *reply)
         } else if (const std::string *nv = net_value(sim, k, false)) {
             v = *nv;
         } else {
-            continue;   // not a key of ours
+            continue; // not a key of ours
         }
         *reply += k + "=" + v + "\n";
     }

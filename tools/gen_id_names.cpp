@@ -25,58 +25,76 @@ std::string band_name(const char *bank, unsigned band, unsigned part)
 
 std::string output_short(unsigned out)
 {
-    if (out == OUTPUT_MAIN_L) return "MAINL";
-    if (out == OUTPUT_MAIN_R) return "MAINR";
+    if (out == OUTPUT_MAIN_L)
+        return "MAINL";
+    if (out == OUTPUT_MAIN_R)
+        return "MAINR";
     return "AUX" + std::to_string(out + 1);
 }
 
 std::string input_code_name(unsigned c)
 {
     static const char *fixed[] = {
-        "RAW0", "PHANTOM", "GATE_ON", "GATE_THRESH", "RAW4", "GATE_ATTACK", "GATE_RATIO",
-        "GATE_RELEASE", "GAIN", "PHASE", "ON", "PAN", "FADER",
+        "RAW0",         "PHANTOM", "GATE_ON", "GATE_THRESH", "RAW4", "GATE_ATTACK", "GATE_RATIO",
+        "GATE_RELEASE", "GAIN",    "PHASE",   "ON",          "PAN",  "FADER",
     };
-    if (c <= 12) return fixed[c];
-    if (c <= 30) return "SEND_" + output_short(c - 13);
-    if (c == 31) return "SOLO";
-    if (c == 32) return "SOLO2";
-    if (c <= 36) return "SEND_FX" + std::to_string(c - 33 + 1);
+    if (c <= 12)
+        return fixed[c];
+    if (c <= 30)
+        return "SEND_" + output_short(c - 13);
+    if (c == 31)
+        return "SOLO";
+    if (c == 32)
+        return "SOLO2";
+    if (c <= 36)
+        return "SEND_FX" + std::to_string(c - 33 + 1);
     static const char *mid[] = {
-        "SW37", "DELAY", "COMP_ON", "COMP_RATIO", "COMP_ATTACK", "COMP_RELEASE", "COMP_THRESH",
-        "RAW44", "COMP_GAIN", "EQ_ON", "SW47", "HPF_TYPE", "HPF_FREQ", "LPF_TYPE", "LPF_FREQ",
+        "SW37",         "DELAY",       "COMP_ON",  "COMP_RATIO", "COMP_ATTACK",
+        "COMP_RELEASE", "COMP_THRESH", "RAW44",    "COMP_GAIN",  "EQ_ON",
+        "SW47",         "HPF_TYPE",    "HPF_FREQ", "LPF_TYPE",   "LPF_FREQ",
     };
-    if (c <= 51) return mid[c - 37];
+    if (c <= 51)
+        return mid[c - 37];
     return band_name("EQ", (c - 52) / 4, (c - 52) % 4);
 }
 
 std::string output_code_name(unsigned c)
 {
     static const char *fixed[] = {
-        "FADER", "PHASE", "ON", "FBC", "RAW76", "DELAY", "COMP_ON", "COMP_RATIO", "COMP_ATTACK",
-        "COMP_RELEASE", "COMP_THRESH", "COMP_GAIN", "SOLO", "SOLO2", "SW86", "EQ_ON", "SW88",
-        "HPF_TYPE", "HPF_FREQ", "LPF_TYPE", "LPF_FREQ",
+        "FADER",    "PHASE",      "ON",          "FBC",          "RAW76",       "DELAY",
+        "COMP_ON",  "COMP_RATIO", "COMP_ATTACK", "COMP_RELEASE", "COMP_THRESH", "COMP_GAIN",
+        "SOLO",     "SOLO2",      "SW86",        "EQ_ON",        "SW88",        "HPF_TYPE",
+        "HPF_FREQ", "LPF_TYPE",   "LPF_FREQ",
     };
-    if (c <= 92) return fixed[c - 72];
-    if (c <= 120) return band_name("PEQ", (c - 93) / 4, (c - 93) % 4);
+    if (c <= 92)
+        return fixed[c - 72];
+    if (c <= 120)
+        return band_name("PEQ", (c - 93) / 4, (c - 93) % 4);
     return band_name("GEQ", (c - 121) / 4, (c - 121) % 4);
 }
 
 std::string fx_code_name(unsigned c)
 {
-    if (c == 181) return "FADER";
-    if (c == 182) return "ON";
-    if (c <= 200) return "SEND_" + output_short(c - 183);
+    if (c == 181)
+        return "FADER";
+    if (c == 182)
+        return "ON";
+    if (c <= 200)
+        return "SEND_" + output_short(c - 183);
     static const char *fixed[] = {
         "SOLO", "SOLO2", "EQ_ON", "SW204", "HPF_TYPE", "HPF_FREQ", "LPF_TYPE", "LPF_FREQ",
     };
-    if (c <= 208) return fixed[c - 201];
-    if (c <= 228) return band_name("EQ", (c - 209) / 4, (c - 209) % 4);
-    if (c == 229) return "TYPE";
+    if (c <= 208)
+        return fixed[c - 201];
+    if (c <= 228)
+        return band_name("EQ", (c - 209) / 4, (c - 209) % 4);
+    if (c == 229)
+        return "TYPE";
     return "PARAM" + std::to_string(c - 230 + 1);
 }
 
-void name_run(std::vector<std::string> &names, unsigned first, unsigned last, const std::string &prefix,
-              unsigned number_from = 1)
+void name_run(std::vector<std::string> &names, unsigned first, unsigned last,
+              const std::string &prefix, unsigned number_from = 1)
 {
     for (unsigned id = first; id <= last; id++)
         names[id] = prefix + std::to_string(id - first + number_from);
@@ -96,7 +114,8 @@ int main(int argc, char **argv)
     int mismatches = 0;
     auto check = [&mismatches](param_id id, unsigned type, unsigned index, unsigned code) {
         if (meta_chan_type(id) != 0 &&
-            (meta_chan_type(id) != type || meta_chan_index(id) != index || meta_param_code(id) != code)) {
+            (meta_chan_type(id) != type || meta_chan_index(id) != index ||
+             meta_param_code(id) != code)) {
             std::fprintf(stderr, "metadata of id %u disagrees with the layout\n", id);
             mismatches++;
         }

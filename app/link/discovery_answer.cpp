@@ -12,7 +12,7 @@ bool discovery_answer(const uint8_t *bytes, size_t length, const discovery_ident
 {
     if (!datagram_check(bytes, length) || length < 10 || bytes[2] != MSG_IDENT)
         return false;
-    size_t checked = bytes[1];   // the name runs up to the CRC
+    size_t checked = bytes[1]; // the name runs up to the CRC
     if (checked < 8)
         return false;
     uint16_t code = frame_get16(bytes + 4);

@@ -17,7 +17,7 @@ int bound_socket()
     int sock = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (sock < 0)
         return -1;
-    sockaddr_in a{};
+    sockaddr_in a {};
     a.sin_family = AF_INET;
     a.sin_port = htons(link_probe_port);
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -31,7 +31,7 @@ int bound_socket()
 // Sends one probe and waits up to wait_ms for a datagram; true when it is valid.
 bool probe_once(int sock, int wait_ms)
 {
-    sockaddr_in to{};
+    sockaddr_in to {};
     to.sin_family = AF_INET;
     to.sin_port = htons(link_udp_port);
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -54,7 +54,7 @@ bool probe_local_datacenter()
     // Connected, so that a closed port answers at once (ICMP, reported as a socket
     // error) instead of after three silent waits: start-up does not stall when no
     // datacenter runs here, which is the usual case.
-    sockaddr_in to{};
+    sockaddr_in to {};
     to.sin_family = AF_INET;
     to.sin_port = htons(link_udp_port);
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);

@@ -28,7 +28,7 @@ constexpr int MAX_CHILDREN = 8;
 struct stand_in {
     page_id id;
     const char *name;
-    page_id children[MAX_CHILDREN];   // pages hosted under this one, 0 ends
+    page_id children[MAX_CHILDREN]; // pages hosted under this one, 0 ends
 };
 
 // The page tree of start-up.
@@ -65,8 +65,8 @@ const stand_in *stand_in_of(page_id id)
 
 struct view_state {
     obj *host;
-    obj *link_label;        // home only
-    radio_group *buttons;   // one per hosted page
+    obj *link_label;      // home only
+    radio_group *buttons; // one per hosted page
 };
 
 obj *home_host;
@@ -166,7 +166,8 @@ void stand_in_create(obj *view, page_id id)
 
     bool home = id == PAGE_HOME;
     obj *bar = gui::obj_create(view);
-    set_box_style(bar, gui::pct(100), home ? 64 : 48, 4, gui::opa_cover, home ? pal_panel : pal_panel_dark, 0, 0);
+    set_box_style(bar, gui::pct(100), home ? 64 : 48, 4, gui::opa_cover,
+                  home ? pal_panel : pal_panel_dark, 0, 0);
     set_flex(bar, gui::flex_flow::row, gui::flex_align::start, gui::flex_align::center,
              gui::flex_align::center, 4);
     gui::obj_set_flag(bar, gui::flag_scrollable, false);
@@ -227,7 +228,7 @@ void placeholders_register()
     for (const stand_in &s : stand_ins) {
         if (page_registered(s.id))
             continue;
-        page_desc d{};
+        page_desc d {};
         d.id = s.id;
         d.name = s.name;
         d.create = stand_in_create;
@@ -239,7 +240,8 @@ void placeholders_register()
 
 // The shell finds the stand-ins through its hook; real pages register first
 // (from their static initialisers), so the stand-ins only fill the gaps.
-[[maybe_unused]] static const bool stand_ins_hooked = (g_shell.register_stand_ins = placeholders_register, true);
+[[maybe_unused]] static const bool stand_ins_hooked =
+    (g_shell.register_stand_ins = placeholders_register, true);
 
 // The home page's service, until the home page itself is built.
 __attribute__((weak)) void announce_stored(param_id id)

@@ -7,8 +7,7 @@
 const uint8_t probe_frame[PROBE_FRAME_LEN] = {0x80, 0x05, 0x06, 0x00, 0x00, 0x13, 0xC5};
 const uint8_t probe_answer_frame[PROBE_ANSWER_LEN] = {0x80, 0x07, 0x06, 0x00, 0x00,
                                                       0x00, 0x00, 0x7F, 0x13};
-const uint8_t discovery_request_frame[DISCOVERY_REQUEST_LEN] = {0x80, 0x04, 0x00,
-                                                                0x00, 0x25, 0x68};
+const uint8_t discovery_request_frame[DISCOVERY_REQUEST_LEN] = {0x80, 0x04, 0x00, 0x00, 0x25, 0x68};
 
 uint16_t frame_crc(const uint8_t *bytes, size_t length)
 {
@@ -44,7 +43,7 @@ int frame_build(uint8_t *buffer, int buffer_size, uint8_t code, const uint8_t *p
 int frame_parse(stream_ring *ring, uint8_t *buffer, int buffer_size, bool peek)
 {
     for (;;) {
-        int i = 0;   // offset of the candidate start byte from the read position
+        int i = 0; // offset of the candidate start byte from the read position
         for (;;) {
             uint8_t b;
             if (peek) {
@@ -64,8 +63,8 @@ int frame_parse(stream_ring *ring, uint8_t *buffer, int buffer_size, bool peek)
             int frame_len = l + 2;
             if (used - i < frame_len) {
                 if (!peek)
-                    return 0;   // the frame is still arriving
-                i++;            // this 0x80 heads no complete frame
+                    return 0; // the frame is still arriving
+                i++;          // this 0x80 heads no complete frame
                 continue;
             }
 
@@ -80,7 +79,7 @@ int frame_parse(stream_ring *ring, uint8_t *buffer, int buffer_size, bool peek)
                 return frame_len;
             }
             if (!peek) {
-                ring_discard(ring, 1);   // a false start byte
+                ring_discard(ring, 1); // a false start byte
                 break;
             }
             i++;

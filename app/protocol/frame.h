@@ -13,31 +13,31 @@
 struct stream_ring;
 
 constexpr uint8_t FRAME_START = 0x80;
-constexpr int FRAME_HEADER = 3;           // start, L, code
-constexpr int FRAME_OVERHEAD = 5;         // header and CRC
-constexpr int FRAME_MAX_PAYLOAD = 252;    // L is one byte
-constexpr int FRAME_BUFFER_SIZE = 256;    // the parser's buffer: largest frame accepted
+constexpr int FRAME_HEADER = 3;        // start, L, code
+constexpr int FRAME_OVERHEAD = 5;      // header and CRC
+constexpr int FRAME_MAX_PAYLOAD = 252; // L is one byte
+constexpr int FRAME_BUFFER_SIZE = 256; // the parser's buffer: largest frame accepted
 
 // The layout above, for code that prefers field names to offsets.
 struct mixer_frame {
     uint8_t start;
-    uint8_t length;   // L
-    uint8_t code;     // a msg_code
-    uint8_t payload[FRAME_MAX_PAYLOAD + 2];   // payload then the two CRC bytes
+    uint8_t length;                         // L
+    uint8_t code;                           // a msg_code
+    uint8_t payload[FRAME_MAX_PAYLOAD + 2]; // payload then the two CRC bytes
 };
 
 // Message codes of the catalogue (direction and payload are described where each
 // is handled).
 enum msg_code : uint8_t {
-    MSG_IDENT = 0,            // device identification / discovery
+    MSG_IDENT = 0, // device identification / discovery
     MSG_SCENE_CALL = 1,
-    MSG_WRITE = 3,            // parameter writes and their acknowledgement
+    MSG_WRITE = 3, // parameter writes and their acknowledgement
     MSG_SCENE_NAME = 4,
-    MSG_READ = 6,             // read requests, values read, keep-alive
+    MSG_READ = 6, // read requests, values read, keep-alive
     MSG_SCENE_RENAME = 16,
     MSG_SCENE_SAVE = 17,
-    MSG_CHANGE = 37,          // change report from the datacenter
-    MSG_MEDIA = 42,           // media scanner
+    MSG_CHANGE = 37, // change report from the datacenter
+    MSG_MEDIA = 42,  // media scanner
     MSG_MEDIA_43 = 43,
     MSG_CHAN_NAME = 46,
     MSG_CHAN_RENAME = 47,
@@ -45,7 +45,7 @@ enum msg_code : uint8_t {
     MSG_TEXT_QUERY = 57,
     MSG_TEXT_SET = 58,
     MSG_STATUS = 70,
-    MSG_XFER_READ = 90,       // scene transfers
+    MSG_XFER_READ = 90, // scene transfers
     MSG_XFER_WRITE = 91,
     MSG_XFER_FINISH = 92,
     MSG_XFER_NAME_READ = 93,
@@ -57,10 +57,7 @@ enum msg_code : uint8_t {
 };
 
 // The big-endian 16-bit numbers inside payloads.
-inline uint16_t frame_get16(const uint8_t *p)
-{
-    return uint16_t((p[0] << 8) | p[1]);
-}
+inline uint16_t frame_get16(const uint8_t *p) { return uint16_t((p[0] << 8) | p[1]); }
 
 inline void frame_put16(uint8_t *p, unsigned v)
 {

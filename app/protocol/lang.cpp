@@ -61,10 +61,7 @@ const char *lang_load()
     return value;
 }
 
-bool lang_save(const char *code)
-{
-    return ini_set(native_cfg_path, "app", "LANG", code);
-}
+bool lang_save(const char *code) { return ini_set(native_cfg_path, "app", "LANG", code); }
 
 void lang_startup()
 {

@@ -4,13 +4,13 @@
 #pragma once
 
 struct lang_row {
-    const char *key;    // Chinese text, compared byte for byte; nullptr ends a table
-    const char *text;   // translation, or nullptr when the key is shown as it is
+    const char *key;  // Chinese text, compared byte for byte; nullptr ends a table
+    const char *text; // translation, or nullptr when the key is shown as it is
 };
 
 struct lang_record {
-    const char *code;        // nullptr ends a list
-    const lang_row *table;   // nullptr: use the first registered language's table
+    const char *code;      // nullptr ends a list
+    const lang_row *table; // nullptr: use the first registered language's table
 };
 
 constexpr int LANG_EN_ROWS = 219;

@@ -18,7 +18,4 @@ int link_hook_send_frame(uint8_t code, const uint8_t *payload, int length)
     return n > 0 ? link_hook_send(frame, n) : 0;
 }
 
-int link_hook_type()
-{
-    return g_link.type ? g_link.type() : 0;
-}
+int link_hook_type() { return g_link.type ? g_link.type() : 0; }

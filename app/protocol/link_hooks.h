@@ -41,10 +41,10 @@ int trace_mask_frame(const uint8_t *frame, int length, uint8_t *out);
 // For received chunks, which may cut a frame anywhere: one state per direction,
 // zero-initialised, kept across calls; masks `bytes` in place.
 struct trace_mask_state {
-    int left;           // text bytes still to come in the text frame being followed
-    uint8_t prev[2];    // the two bytes before the current one (header detection)
-    uint8_t key_len;    // characters of the current line's key seen so far
-    uint8_t in_value;   // 1 while masking a secret value, 2 while skipping a value
+    int left;         // text bytes still to come in the text frame being followed
+    uint8_t prev[2];  // the two bytes before the current one (header detection)
+    uint8_t key_len;  // characters of the current line's key seen so far
+    uint8_t in_value; // 1 while masking a secret value, 2 while skipping a value
     char key[8];
 };
 void trace_mask(trace_mask_state *state, uint8_t *bytes, int length);

@@ -14,10 +14,7 @@
 
 constexpr int LINK_SERIAL = 1;
 
-static int pair_count(int length)
-{
-    return length >= 9 ? (length - 5) / 4 : 0;
-}
+static int pair_count(int length) { return length >= 9 ? (length - 5) / 4 : 0; }
 
 // Codes 6 and 37, before anything else: store every value and answer its read.
 static void store_values(const uint8_t *f, int length)
@@ -71,7 +68,7 @@ static void on_scene_call_done(const uint8_t *f, int length)
         return;
     int scene = f[3];
     scene_call_req = {};
-    full_reread();   // also drops every unsent local change
+    full_reread(); // also drops every unsent local change
     status_table[STATUS_CALL_DONE] = 1;
     hook_print("call scene %d success!\n", scene);
 }
@@ -160,7 +157,7 @@ static void on_status(const uint8_t *f, int length)
         return;
     int start = f[3];
     int count = f[4];
-    int avail = length - 7;   // bytes after start and count, before the CRC
+    int avail = length - 7; // bytes after start and count, before the CRC
     if (count > avail)
         count = avail;
     for (int j = 0; j < count; j++)
@@ -197,21 +194,15 @@ void store_dispatch(const uint8_t *f, int length)
         if (length >= 10)
             on_ident(frame_get16(f + 4), f[6]);
         break;
-    case MSG_SCENE_CALL:
-        on_scene_call_done(f, length);
-        break;
-    case MSG_WRITE:
-        on_write_ack(f, length);
-        break;
+    case MSG_SCENE_CALL: on_scene_call_done(f, length); break;
+    case MSG_WRITE: on_write_ack(f, length); break;
     case MSG_SCENE_NAME:
         if (length >= 6) {
             int n = (length < 37 ? length : 37) - 6;
             scene_name_received(f[3], f + 4, n);
         }
         break;
-    case MSG_READ:
-        on_keepalive_frame(f, length);
-        break;
+    case MSG_READ: on_keepalive_frame(f, length); break;
     case MSG_SCENE_RENAME:
         if (length >= 6 && f[3] >= 1 && f[3] <= SCENE_QUEUE_SIZE)
             queue_answer(&scene_rename_q, f[3] - 1);
@@ -221,9 +212,7 @@ void store_dispatch(const uint8_t *f, int length)
         status_table[STATUS_SAVE_DONE] = 1;
         hook_print("save scene success!\n");
         break;
-    case MSG_CHANGE:
-        on_change_report(f, length);
-        break;
+    case MSG_CHANGE: on_change_report(f, length); break;
     case MSG_MEDIA:
         if (g_store_hooks.media_report)
             g_store_hooks.media_report(f, length);
@@ -238,33 +227,20 @@ void store_dispatch(const uint8_t *f, int length)
         if (length >= 6 && f[3] < CHAN_NAME_QUEUE_SIZE)
             queue_answer(&chan_rename_q, f[3]);
         break;
-    case MSG_WIFI_LIST:
-        on_wifi_list(f + 3, length - 5);
-        break;
+    case MSG_WIFI_LIST: on_wifi_list(f + 3, length - 5); break;
     case MSG_TEXT_QUERY:
-    case MSG_TEXT_SET:
-        on_text(f, length);
-        break;
-    case MSG_STATUS:
-        on_status(f, length);
-        break;
+    case MSG_TEXT_SET: on_text(f, length); break;
+    case MSG_STATUS: on_status(f, length); break;
     case MSG_XFER_READ:
     case MSG_XFER_WRITE:
     case MSG_XFER_FINISH:
     case MSG_XFER_NAME_READ:
     case MSG_XFER_NAME_WRITE:
     case MSG_XFER_SCENE_NAME:
-    case MSG_XFER_SCENE_RENAME:
-        xfer_on_reply(f, length);
-        break;
-    case MSG_PANEL_EVENT:
-        on_panel_event(f, length);
-        break;
-    case MSG_PANEL_VALUES:
-        on_panel_ack(f, length);
-        break;
-    default:
-        break;
+    case MSG_XFER_SCENE_RENAME: xfer_on_reply(f, length); break;
+    case MSG_PANEL_EVENT: on_panel_event(f, length); break;
+    case MSG_PANEL_VALUES: on_panel_ack(f, length); break;
+    default: break;
     }
 }
 

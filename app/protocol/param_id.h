@@ -28,7 +28,7 @@ enum chan_type : uint8_t {
 
 constexpr unsigned INPUT_COUNT = 34;
 constexpr unsigned FX_COUNT = 4;
-constexpr unsigned OUTPUT_COUNT = 18;    // 0..15 aux, 16 main left, 17 main right
+constexpr unsigned OUTPUT_COUNT = 18; // 0..15 aux, 16 main left, 17 main right
 constexpr unsigned OUTPUT_MAIN_L = 16;
 constexpr unsigned OUTPUT_MAIN_R = 17;
 constexpr unsigned DCA_COUNT = 8;
@@ -68,10 +68,10 @@ constexpr param_code PC_IN_PHASE = 9;
 constexpr param_code PC_IN_ON = 10;
 constexpr param_code PC_IN_PAN = 11;
 constexpr param_code PC_IN_FADER = 12;
-constexpr param_code PC_IN_SEND_OUT = 13;   // + output 0..17
+constexpr param_code PC_IN_SEND_OUT = 13; // + output 0..17
 constexpr param_code PC_IN_SOLO = 31;
 constexpr param_code PC_IN_SOLO2 = 32;
-constexpr param_code PC_IN_SEND_FX = 33;    // + effect 0..3
+constexpr param_code PC_IN_SEND_FX = 33; // + effect 0..3
 constexpr param_code PC_IN_SWITCH37 = 37;
 constexpr param_code PC_IN_DELAY = 38;
 constexpr param_code PC_IN_COMP_ON = 39;
@@ -87,7 +87,7 @@ constexpr param_code PC_IN_HPF_TYPE = 48;
 constexpr param_code PC_IN_HPF_FREQ = 49;
 constexpr param_code PC_IN_LPF_TYPE = 50;
 constexpr param_code PC_IN_LPF_FREQ = 51;
-constexpr param_code PC_IN_EQ_BAND = 52;    // 5 bands
+constexpr param_code PC_IN_EQ_BAND = 52; // 5 bands
 constexpr unsigned IN_EQ_BANDS = 5;
 
 // Output channel codes 72..180.
@@ -112,7 +112,7 @@ constexpr param_code PC_OUT_HPF_TYPE = 89;
 constexpr param_code PC_OUT_HPF_FREQ = 90;
 constexpr param_code PC_OUT_LPF_TYPE = 91;
 constexpr param_code PC_OUT_LPF_FREQ = 92;
-constexpr param_code PC_OUT_PEQ_BAND = 93;  // 7 bands
+constexpr param_code PC_OUT_PEQ_BAND = 93; // 7 bands
 constexpr unsigned OUT_PEQ_BANDS = 7;
 constexpr param_code PC_OUT_GEQ_BAND = 121; // 15 bands
 constexpr unsigned OUT_GEQ_BANDS = 15;
@@ -120,7 +120,7 @@ constexpr unsigned OUT_GEQ_BANDS = 15;
 // Effect codes 181..234.
 constexpr param_code PC_FX_FADER = 181;
 constexpr param_code PC_FX_ON = 182;
-constexpr param_code PC_FX_SEND_OUT = 183;  // + output 0..17
+constexpr param_code PC_FX_SEND_OUT = 183; // + output 0..17
 constexpr param_code PC_FX_SOLO = 201;
 constexpr param_code PC_FX_SOLO2 = 202;
 constexpr param_code PC_FX_EQ_ON = 203;
@@ -129,10 +129,10 @@ constexpr param_code PC_FX_HPF_TYPE = 205;
 constexpr param_code PC_FX_HPF_FREQ = 206;
 constexpr param_code PC_FX_LPF_TYPE = 207;
 constexpr param_code PC_FX_LPF_FREQ = 208;
-constexpr param_code PC_FX_EQ_BAND = 209;   // 5 bands
+constexpr param_code PC_FX_EQ_BAND = 209; // 5 bands
 constexpr unsigned FX_EQ_BANDS = 5;
 constexpr param_code PC_FX_TYPE = 229;
-constexpr param_code PC_FX_PARAM = 230;     // + parameter 0..3
+constexpr param_code PC_FX_PARAM = 230; // + parameter 0..3
 constexpr param_code PC_FX_VALUE = 234;
 
 // DCA codes 235..243.
@@ -140,26 +140,26 @@ constexpr param_code PC_DCA_SWITCH = 235;
 constexpr param_code PC_DCA_FADER = 236;
 constexpr param_code PC_DCA_MUTE = 237;
 constexpr param_code PC_DCA_SOLO = 238;
-constexpr param_code PC_DCA_MEMBERS = 239;  // 4 words over strip_no 0..63
+constexpr param_code PC_DCA_MEMBERS = 239; // 4 words over strip_no 0..63
 constexpr param_code PC_DCA_RAW243 = 243;
 
 // Mute group codes 244..248, channel group codes 249..251.
 constexpr param_code PC_MG_ON = 244;
-constexpr param_code PC_MG_MEMBERS = 245;   // 4 words over strip_no 0..63
+constexpr param_code PC_MG_MEMBERS = 245; // 4 words over strip_no 0..63
 constexpr param_code PC_GRP_ON = 249;
-constexpr param_code PC_GRP_MEMBERS = 250;  // 2 words over strip_no 0..31
+constexpr param_code PC_GRP_MEMBERS = 250; // 2 words over strip_no 0..31
 
 // Global identifiers with a meaning of their own.
-constexpr param_id ID_SPECTRUM_A = 2;       // 2..52
-constexpr param_id ID_SPECTRUM_B = 2854;    // 2854..2879
+constexpr param_id ID_SPECTRUM_A = 2;    // 2..52
+constexpr param_id ID_SPECTRUM_B = 2854; // 2854..2879
 constexpr param_id ID_HEADPHONE = 4853;
 constexpr param_id ID_CUR_SCENE = 4979;
 constexpr param_id ID_INPUT_LINKS = 5118;
 constexpr param_id ID_OUTPUT_LINKS = 5119;
-constexpr param_id ID_PAIR_FIELDS = 5120;   // 5120..5125
-constexpr param_id ID_STRIP_COLOUR = 5141;  // + strip_no
-constexpr param_id ID_STRIP_ICON = 5206;    // + strip_no
-constexpr param_id ID_MEDIA_FIRST = 5279;   // media player state 5279..5292
+constexpr param_id ID_PAIR_FIELDS = 5120;  // 5120..5125
+constexpr param_id ID_STRIP_COLOUR = 5141; // + strip_no
+constexpr param_id ID_STRIP_ICON = 5206;   // + strip_no
+constexpr param_id ID_MEDIA_FIRST = 5279;  // media player state 5279..5292
 constexpr param_id ID_MEDIA_LAST = 5292;
 constexpr param_id ID_PANEL_LOCK = 5291;
 

@@ -10,14 +10,18 @@ namespace {
 // Kind of every input code 0..71; -1 marks a raw word that has no record at all.
 constexpr int input_kind(unsigned code)
 {
-    if (code >= 13 && code <= 30) return 16;
-    if (code >= 33 && code <= 36) return 16;
+    if (code >= 13 && code <= 30)
+        return 16;
+    if (code >= 33 && code <= 36)
+        return 16;
     if (code >= 52) {
         constexpr int band[4] = {0, 22, 23, 24};
         return band[(code - 52) % 4];
     }
     switch (code) {
-    case 0: case 1: case 10: return 0;
+    case 0:
+    case 1:
+    case 10: return 0;
     case 2: return 1;
     case 3: return 5;
     case 4: return -1;
@@ -28,8 +32,12 @@ constexpr int input_kind(unsigned code)
     case 9: return 40;
     case 11: return 2;
     case 12: return 15;
-    case 31: case 32: return 17;
-    case 37: case 39: case 46: case 47: return 1;
+    case 31:
+    case 32: return 17;
+    case 37:
+    case 39:
+    case 46:
+    case 47: return 1;
     case 38: return 4;
     case 40: return 12;
     case 41: return 11;
@@ -60,33 +68,41 @@ constexpr int output_kind(unsigned code)
     case 73: return 40;
     case 75: return 41;
     case 77: return 39;
-    case 78: case 86: case 87: case 88: return 1;
+    case 78:
+    case 86:
+    case 87:
+    case 88: return 1;
     case 79: return 12;
     case 80: return 11;
     case 81: return 13;
     case 82: return 10;
     case 83: return 14;
-    case 84: case 85: return 17;
+    case 84:
+    case 85: return 17;
     case 89: return 18;
     case 90: return 20;
     case 91: return 19;
     case 92: return 21;
     }
-    return 0;   // 74 on-switch, 76 raw word
+    return 0; // 74 on-switch, 76 raw word
 }
 
 constexpr int fx_kind(unsigned code)
 {
-    if (code >= 183 && code <= 200) return 16;
+    if (code >= 183 && code <= 200)
+        return 16;
     if (code >= 209 && code <= 228) {
         constexpr int band[4] = {0, 22, 23, 24};
         return band[(code - 209) % 4];
     }
-    if (code >= 230 && code <= 233) return 29 + int(code - 230);
+    if (code >= 230 && code <= 233)
+        return 29 + int(code - 230);
     switch (code) {
     case 181: return 15;
-    case 201: case 202: return 17;
-    case 203: case 204: return 1;
+    case 201:
+    case 202: return 17;
+    case 203:
+    case 204: return 1;
     case 205: return 18;
     case 206: return 20;
     case 207: return 19;
@@ -94,27 +110,28 @@ constexpr int fx_kind(unsigned code)
     case 229: return 28;
     case 234: return 33;
     }
-    return 0;   // 182 on-switch
+    return 0; // 182 on-switch
 }
 
 constexpr int dca_kind(unsigned code)
 {
     switch (code) {
-    case 235: case 237: return 1;
+    case 235:
+    case 237: return 1;
     case 236: return 15;
     case 238: return 16;
     }
-    return 0;   // membership words and 243
+    return 0; // membership words and 243
 }
 
 constexpr param_meta row(unsigned index, unsigned type, unsigned code, int kind)
 {
-    return param_meta{uint8_t(index), uint8_t(type), uint8_t(code), uint8_t(kind)};
+    return param_meta {uint8_t(index), uint8_t(type), uint8_t(code), uint8_t(kind)};
 }
 
 constexpr std::array<param_meta, PARAM_COUNT> constant_rows()
 {
-    std::array<param_meta, PARAM_COUNT> t{};
+    std::array<param_meta, PARAM_COUNT> t {};
     for (unsigned i = 0; i < INPUT_COUNT; i++)
         for (unsigned c = 0; c <= 71; c++)
             if (input_kind(c) >= 0)
@@ -146,9 +163,9 @@ constexpr std::array<param_meta, PARAM_COUNT> constant_rows()
 constexpr kind_desc K(int32_t scale, int32_t step, int32_t min, int32_t max, int32_t dec,
                       const char *unit, int32_t drag)
 {
-    return kind_desc{scale, step, min, max, dec, unit, drag, 0, 0};
+    return kind_desc {scale, step, min, max, dec, unit, drag, 0, 0};
 }
-constexpr kind_desc NO_ROW{0, 0, 0, 0, 0, nullptr, 0, 0, 0};
+constexpr kind_desc NO_ROW {0, 0, 0, 0, 0, nullptr, 0, 0, 0};
 
 } // namespace
 
@@ -184,7 +201,7 @@ namespace {
 // The tables are complete before main() runs, so no caller can see a half-filled
 // table; start-up may call param_meta_init again without harm.
 const bool k_meta_filled = (param_meta_init(), true);
-}
+} // namespace
 
 uint8_t meta_chan_index(param_id id) { return id <= ID_LAST ? param_meta_table[id].chan_index : 0; }
 uint8_t meta_chan_type(param_id id) { return id <= ID_LAST ? param_meta_table[id].chan_type : 0; }
@@ -221,13 +238,21 @@ const kind_desc kind_table[KIND_COUNT] = {
     /* 26 bank gain         */ K(10, 1, -120, 120, 1, "dB", 0),
     /* 27 bank Q            */ K(100, 1, 60, 2808, 2, nullptr, 0),
     /* 28 effect type       */ K(1, 1, 1, 32, 0, nullptr, 0),
-    /* 29..32 effect params */ NO_ROW, NO_ROW, NO_ROW, NO_ROW,
+    /* 29..32 effect params */ NO_ROW,
+    NO_ROW,
+    NO_ROW,
+    NO_ROW,
     /* 33 effect value      */ K(1, 1, 1, 32, 0, nullptr, 0),
-    /* 34..38               */ NO_ROW, NO_ROW, NO_ROW, NO_ROW, NO_ROW,
+    /* 34..38               */ NO_ROW,
+    NO_ROW,
+    NO_ROW,
+    NO_ROW,
+    NO_ROW,
     /* 39 output delay      */ K(10, 1, 0, 400, 1, "mS", 1),
     /* 40 phase             */ K(1, 1, 0, 1, 0, nullptr, 50),
     /* 41 selector          */ K(1, 1, 0, 3, 0, nullptr, 20),
-    /* 42, 43               */ NO_ROW, NO_ROW,
+    /* 42, 43               */ NO_ROW,
+    NO_ROW,
     /* 44 percentage        */ K(1, 1, 0, 100, 0, nullptr, 5),
     /* 45 value 0..15       */ K(1, 1, 0, 15, 0, "", 1),
 };
@@ -242,10 +267,7 @@ const kind_desc &kind_desc_of(int kind)
     return empty ? kind_table[0] : d;
 }
 
-const kind_desc &id_kind_desc(param_id id)
-{
-    return kind_desc_of(meta_kind(id));
-}
+const kind_desc &id_kind_desc(param_id id) { return kind_desc_of(meta_kind(id)); }
 
 int drag_px_per_step(param_id id)
 {
@@ -253,10 +275,7 @@ int drag_px_per_step(param_id id)
     return px ? px : 5;
 }
 
-bool is_spectrum_id(param_id id)
-{
-    return (id >= 2 && id <= 52) || (id >= 2854 && id <= 2879);
-}
+bool is_spectrum_id(param_id id) { return (id >= 2 && id <= 52) || (id >= 2854 && id <= 2879); }
 
 namespace {
 

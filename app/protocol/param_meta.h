@@ -31,8 +31,8 @@ struct kind_desc {
     int32_t min;
     int32_t max;
     int32_t decimals;
-    const char *unit;   // nullptr: no unit
-    int32_t drag_px;    // vertical drag per step on a value box, 0 = default
+    const char *unit; // nullptr: no unit
+    int32_t drag_px;  // vertical drag per step on a value box, 0 = default
     int32_t spare1;
     int32_t spare2;
 };

@@ -11,10 +11,7 @@
 
 static int quiet_depth;
 
-bool param_quiet_active()
-{
-    return quiet_depth > 0;
-}
+bool param_quiet_active() { return quiet_depth > 0; }
 
 static void announce(param_id id)
 {
@@ -107,10 +104,10 @@ static void set_output(unsigned L, unsigned k, param_id id, uint16_t v)
     if ((k == PC_OUT_SOLO && even) || (k == PC_OUT_SOLO2 && !even)) {
         write_announce(id_of(CH_OUTPUT, P, PC_OUT_SOLO), v);
         write_announce(id_of(CH_OUTPUT, O, PC_OUT_SOLO2), v);
-    } else if (k == PC_OUT_SOLO) {           // odd channel's 84
+    } else if (k == PC_OUT_SOLO) { // odd channel's 84
         param_write(id_of(CH_OUTPUT, O, PC_OUT_SOLO), v);
         param_write(id_of(CH_OUTPUT, P, PC_OUT_SOLO2), v);
-    } else if (k == PC_OUT_SOLO2) {          // even channel's 85
+    } else if (k == PC_OUT_SOLO2) { // even channel's 85
         param_write(id_of(CH_OUTPUT, P, PC_OUT_SOLO2), v);
         param_write(id_of(CH_OUTPUT, O, PC_OUT_SOLO), v);
     } else {
@@ -178,18 +175,15 @@ static void set_with_rules(param_id id, uint16_t value)
     unsigned index = meta_chan_index(id);
     unsigned code = meta_param_code(id);
     switch (type) {
-    case CH_INPUT:      set_input(index, code, id, value); break;
-    case CH_OUTPUT:     set_output(index, code, id, value); break;
+    case CH_INPUT: set_input(index, code, id, value); break;
+    case CH_OUTPUT: set_output(index, code, id, value); break;
     case CH_MUTE_GROUP: set_mute_group(index, code, id, value); break;
-    case CH_GROUP:      set_channel_group(index, code, id, value); break;
-    default:            write_announce(id, value); break;
+    case CH_GROUP: set_channel_group(index, code, id, value); break;
+    default: write_announce(id, value); break;
     }
 }
 
-void param_set(param_id id, uint16_t value)
-{
-    set_with_rules(id, value);
-}
+void param_set(param_id id, uint16_t value) { set_with_rules(id, value); }
 
 void param_set_quiet(param_id id, uint16_t value)
 {
@@ -203,10 +197,10 @@ void param_set_quiet(param_id id, uint16_t value)
 static param_code first_member_code(unsigned type, unsigned *words)
 {
     switch (type) {
-    case CH_DCA:        *words = 4; return PC_DCA_MEMBERS;
+    case CH_DCA: *words = 4; return PC_DCA_MEMBERS;
     case CH_MUTE_GROUP: *words = 4; return PC_MG_MEMBERS;
-    case CH_GROUP:      *words = 2; return PC_GRP_MEMBERS;
-    default:            *words = 0; return 0;
+    case CH_GROUP: *words = 2; return PC_GRP_MEMBERS;
+    default: *words = 0; return 0;
     }
 }
 
@@ -282,9 +276,12 @@ unsigned pair_mode(unsigned index, unsigned b)
         return 0;
     param_id base;
     switch (index) {
-    case 26: case 27: base = ID_PAIR_FIELDS; break;
-    case 28: case 29: base = ID_PAIR_FIELDS + 2; break;
-    case 32: case 33: base = ID_PAIR_FIELDS + 4; break;
+    case 26:
+    case 27: base = ID_PAIR_FIELDS; break;
+    case 28:
+    case 29: base = ID_PAIR_FIELDS + 2; break;
+    case 32:
+    case 33: base = ID_PAIR_FIELDS + 4; break;
     default: return 0;
     }
     return (param_get(static_cast<param_id>(base + b / 8)) >> (2 * (b % 8))) & 3;
@@ -292,10 +289,7 @@ unsigned pair_mode(unsigned index, unsigned b)
 
 // ---- solo words ---------------------------------------------------------------
 
-bool solo_word_on(uint16_t word)
-{
-    return (word & 0x4000) == 0 && (word & 0x3FFF) != 0;
-}
+bool solo_word_on(uint16_t word) { return (word & 0x4000) == 0 && (word & 0x3FFF) != 0; }
 
 uint16_t solo_word_switch(uint16_t word, bool on)
 {
@@ -344,8 +338,6 @@ void channel_solo_set(unsigned type, unsigned index, bool on)
             param_set(id_of(CH_OUTPUT, index, PC_OUT_SOLO2), word);
         }
         break;
-    default:
-        param_set(id, word);
-        break;
+    default: param_set(id, word); break;
     }
 }

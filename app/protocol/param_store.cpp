@@ -22,10 +22,7 @@ bool read_finished_latch;
 // local write can cancel it before its stale answer overwrites the new value.
 constexpr sync_state READBACK_READING = 0x80;
 
-uint16_t param_get(param_id id)
-{
-    return id <= ID_LAST ? param_store[id] : 0;
-}
+uint16_t param_get(param_id id) { return id <= ID_LAST ? param_store[id] : 0; }
 
 void panel_value_queue(int p, uint16_t value)
 {
@@ -64,15 +61,9 @@ void send_pair_now(param_id id, uint16_t value)
     link_hook_send_frame(MSG_WRITE, pair, 4);
 }
 
-bool scene_call_pending()
-{
-    return scene_call_req.scene != 0;
-}
+bool scene_call_pending() { return scene_call_req.scene != 0; }
 
-bool scene_save_pending()
-{
-    return scene_save_req.scene != 0;
-}
+bool scene_save_pending() { return scene_save_req.scene != 0; }
 
 static bool spectrum_held_back()
 {
@@ -135,7 +126,7 @@ void full_reread()
     bool hold = spectrum_held_back();
     for (int id = 0; id <= ID_LAST; id++) {
         queue_remove(&send_pending, id);
-        read_pending.state[id] &= static_cast<sync_state>(~SYNC_KEEP);   // no rounds used yet
+        read_pending.state[id] &= static_cast<sync_state>(~SYNC_KEEP); // no rounds used yet
         queue_read(static_cast<param_id>(id), hold);
     }
     // The words asked for (the spectrum may be held back) must all arrive.

@@ -31,7 +31,7 @@ void send_pair_now(param_id id, uint16_t value);
 // is disabled, the lock dialog is active or a scene call is pending.
 void request_read(param_id id);
 void request_read_run(param_id first, int count);
-void request_read_range(param_id first, param_id last);   // inclusive
+void request_read_range(param_id first, param_id last); // inclusive
 // Every parameter for reading (local unsent changes are dropped).
 void full_reread();
 // full_reread plus all 16 scene names and all 64 channel names.
@@ -41,11 +41,11 @@ void sync_reset();
 
 // Status table: 31 bytes of code 70, then the store's own flags.
 constexpr int STATUS_BYTES = 31;
-constexpr int STATUS_CALL_DONE = 31;      // scene call confirmed
-constexpr int STATUS_SAVE_DONE = 32;      // scene save confirmed
-constexpr int STATUS_READ_COMPLETE = 33;  // parameter 5940 arrived
-constexpr int STATUS_XFER_SCENE = 34;     // scene of the running transfer
-constexpr int STATUS_XFER_NAME = 35;      // name index of the running transfer
+constexpr int STATUS_CALL_DONE = 31;     // scene call confirmed
+constexpr int STATUS_SAVE_DONE = 32;     // scene save confirmed
+constexpr int STATUS_READ_COMPLETE = 33; // parameter 5940 arrived
+constexpr int STATUS_XFER_SCENE = 34;    // scene of the running transfer
+constexpr int STATUS_XFER_NAME = 35;     // name index of the running transfer
 constexpr int STATUS_TABLE_SIZE = 36;
 extern uint8_t status_table[STATUS_TABLE_SIZE];
 

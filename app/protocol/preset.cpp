@@ -50,9 +50,9 @@ void eq_band_defaults(const writer &w, unsigned type, unsigned index, param_code
 void filter_eq_defaults(const writer &w, unsigned type, unsigned index, param_code base)
 {
     static const uint16_t band_freq[5] = {0x8320, 400, 2500, 12000, 20000};
-    w.chan(type, index, base + 0, 20);        // high-pass: Butterworth 24 dB
-    w.chan(type, index, base + 1, 0x80C4);    // 19.6 Hz, shown "OFF"
-    w.chan(type, index, base + 2, 21);        // low-pass: Butterworth 24 dB
+    w.chan(type, index, base + 0, 20);     // high-pass: Butterworth 24 dB
+    w.chan(type, index, base + 1, 0x80C4); // 19.6 Hz, shown "OFF"
+    w.chan(type, index, base + 2, 21);     // low-pass: Butterworth 24 dB
     w.chan(type, index, base + 3, 20600);
     eq_band_defaults(w, type, index, base + 4, band_freq, 5);
 }
@@ -90,8 +90,8 @@ void input_defaults(const writer &w)
 void output_defaults(const writer &w)
 {
     static const uint16_t peq_freq[7] = {0x8276, 150, 400, 1000, 2500, 6300, 16000};
-    static const uint16_t geq_freq[15] = {0x80FA, 0x8190, 0x8276, 100, 163, 250, 400, 630,
-                                          1000, 1600, 2500, 4000, 6300, 10000, 12000};
+    static const uint16_t geq_freq[15] = {0x80FA, 0x8190, 0x8276, 100,  163,  250,   400,  630,
+                                          1000,   1600,   2500,   4000, 6300, 10000, 12000};
     for (unsigned o = 0; o < OUTPUT_COUNT; o++) {
         w.chan(CH_OUTPUT, o, 72, o <= 5 ? 0 : 1200);
         for (param_code c : {73u, 74u, 76u, 78u, 86u, 87u, 88u})
@@ -143,16 +143,16 @@ void group_defaults(const writer &w)
 void record_group_defaults(const writer &w)
 {
     static const uint8_t table_a[16][2] = {
-        {0, 78}, {0, 78}, {8, 80}, {0, 78}, {0, 78}, {30, 50}, {30, 50}, {30, 50},
+        {0, 78},  {0, 78},  {8, 80},  {0, 78},  {0, 78},  {30, 50}, {30, 50}, {30, 50},
         {30, 50}, {30, 50}, {78, 50}, {35, 50}, {25, 50}, {35, 50}, {35, 50}, {35, 50},
     };
     static const uint8_t table_b[16][2] = {
-        {0, 78}, {0, 78}, {8, 80}, {0, 78}, {0, 78}, {30, 50}, {30, 50}, {30, 50},
+        {0, 78},  {0, 78},  {8, 80},  {0, 78},  {0, 78},  {30, 50}, {30, 50}, {30, 50},
         {30, 50}, {70, 50}, {78, 50}, {25, 50}, {35, 50}, {30, 50}, {35, 50}, {30, 50},
     };
     for (unsigned g = 0; g < 4; g++) {
         unsigned base = 5296 + 161 * g;
-        const uint8_t (*t)[2] = (g % 2) == 0 ? table_a : table_b;
+        const uint8_t(*t)[2] = (g % 2) == 0 ? table_a : table_b;
         for (unsigned r = 0; r < 16; r++) {
             w.set(base + 5 * r, uint16_t(r + 1));
             w.set(base + 5 * r + 1, t[r][0]);
@@ -190,8 +190,8 @@ void global_defaults(const writer &w)
     // Colour and icon blocks run one entry past the 64 strips.
     for (unsigned e = 0; e <= STRIP_COUNT; e++) {
         w.set(ID_STRIP_COLOUR + e, 3);
-        bool fx_or_dca = e < STRIP_COUNT &&
-                         (strip_table[e].kind == CH_FX || strip_table[e].kind == CH_DCA);
+        bool fx_or_dca =
+            e < STRIP_COUNT && (strip_table[e].kind == CH_FX || strip_table[e].kind == CH_DCA);
         w.set(ID_STRIP_ICON + e, fx_or_dca ? 0 : 23);
     }
     record_group_defaults(w);
@@ -261,7 +261,7 @@ void fill_defaults(uint16_t *table, int count)
     if (!table || count <= 0)
         return;
     std::memset(table, 0, sizeof(uint16_t) * size_t(count));
-    writer w{table, count};
+    writer w {table, count};
     input_defaults(w);
     output_defaults(w);
     effect_defaults(w);

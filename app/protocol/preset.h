@@ -12,9 +12,9 @@
 
 constexpr int PRESET_BLOCK_SIZE = 16384;
 constexpr int PRESET_BLOCKS = 12;
-constexpr int PRESET_FILE_SIZE = PRESET_BLOCK_SIZE * PRESET_BLOCKS;   // 196608
+constexpr int PRESET_FILE_SIZE = PRESET_BLOCK_SIZE * PRESET_BLOCKS; // 196608
 constexpr int PRESET_CRC_OFFSET = PRESET_BLOCK_SIZE - 2;
-extern const char *const preset_file_name;   // "preset.bin"
+extern const char *const preset_file_name; // "preset.bin"
 
 // The defaults, filled by defaults_init; the pages' reset actions read them.
 extern uint16_t default_table[PARAM_COUNT];

@@ -6,10 +6,7 @@
 store_hooks g_store_hooks = {};
 store_options g_store_options = {};
 
-uint32_t hook_now()
-{
-    return g_store_hooks.now_ms ? g_store_hooks.now_ms() : 0;
-}
+uint32_t hook_now() { return g_store_hooks.now_ms ? g_store_hooks.now_ms() : 0; }
 
 void hook_print(const char *fmt, ...)
 {

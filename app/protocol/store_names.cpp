@@ -15,15 +15,9 @@ static bool name_timer_running;
 static uint32_t name_timer_start;
 constexpr uint32_t NAME_BATCH_MS = 100;
 
-const char *scene_name(int n)
-{
-    return n >= 1 && n <= 16 ? scene_names[n - 1] : "";
-}
+const char *scene_name(int n) { return n >= 1 && n <= 16 ? scene_names[n - 1] : ""; }
 
-const char *chan_name(strip_no s)
-{
-    return s < STRIP_COUNT ? chan_names[s] : "";
-}
+const char *chan_name(strip_no s) { return s < STRIP_COUNT ? chan_names[s] : ""; }
 
 void name_copy(char *slot, const char *text)
 {
@@ -130,10 +124,7 @@ void chan_name_received(int index, const uint8_t *bytes, int length)
     }
 }
 
-bool chan_names_pending()
-{
-    return name_timer_running;
-}
+bool chan_names_pending() { return name_timer_running; }
 
 void chan_names_deliver_due(uint32_t now)
 {

@@ -12,25 +12,22 @@ constexpr layer_item in(unsigned i, uint8_t stereo = 0, uint8_t hidden = 0)
     return {CH_INPUT, uint8_t(i), stereo, {0, 0, 0}, hidden};
 }
 constexpr layer_item of(chan_type t, unsigned i) { return {t, uint8_t(i), 0, {0, 0, 0}, 0}; }
-constexpr layer_item empty_slot{0, 0, 0, {0, 0, 0}, 0};
+constexpr layer_item empty_slot {0, 0, 0, {0, 0, 0}, 0};
 
 const layer_item layer0_items[] = {
     in(0), in(1), in(2), in(3), in(4), in(5), in(6), in(7), in(8), in(9), in(10), in(11), in(12),
 };
 
 const layer_item layer1_items[] = {
-    in(13), in(14), in(15), in(16), in(17), in(18), in(19),
-    in(20, 0, 1), in(21, 0, 1), in(22, 0, 1), in(23, 0, 1), in(24, 0, 1), in(25, 0, 1),
-    in(26, 1), in(28, 1), in(32, 1),
-    empty_slot, empty_slot, empty_slot,
+    in(13),       in(14),       in(15),       in(16),       in(17),       in(18),       in(19),
+    in(20, 0, 1), in(21, 0, 1), in(22, 0, 1), in(23, 0, 1), in(24, 0, 1), in(25, 0, 1), in(26, 1),
+    in(28, 1),    in(32, 1),    empty_slot,   empty_slot,   empty_slot,
 };
 
 const layer_item layer2_items[] = {
-    empty_slot, empty_slot, empty_slot,
-    of(CH_DCA, 0), of(CH_DCA, 1), of(CH_DCA, 2), of(CH_DCA, 3),
-    of(CH_OUTPUT, 0), of(CH_OUTPUT, 1), of(CH_OUTPUT, 2), of(CH_OUTPUT, 3), of(CH_OUTPUT, 4),
-    of(CH_OUTPUT, 5),
-    of(CH_FX, 0), of(CH_FX, 1),
+    empty_slot,       empty_slot,       empty_slot,       of(CH_DCA, 0),    of(CH_DCA, 1),
+    of(CH_DCA, 2),    of(CH_DCA, 3),    of(CH_OUTPUT, 0), of(CH_OUTPUT, 1), of(CH_OUTPUT, 2),
+    of(CH_OUTPUT, 3), of(CH_OUTPUT, 4), of(CH_OUTPUT, 5), of(CH_FX, 0),     of(CH_FX, 1),
 };
 
 template <int N> constexpr int count_of(const layer_item (&)[N]) { return N; }
@@ -67,11 +64,11 @@ strip_no strip_no_of(unsigned kind, unsigned index)
 {
     constexpr strip_no invalid = 255;
     switch (kind) {
-    case CH_INPUT:  return index < INPUT_COUNT ? STRIP_INPUT_BASE + index : invalid;
-    case CH_FX:     return index < FX_COUNT ? STRIP_FX_BASE + index : invalid;
+    case CH_INPUT: return index < INPUT_COUNT ? STRIP_INPUT_BASE + index : invalid;
+    case CH_FX: return index < FX_COUNT ? STRIP_FX_BASE + index : invalid;
     case CH_OUTPUT: return index < OUTPUT_COUNT ? STRIP_OUTPUT_BASE + index : invalid;
-    case CH_DCA:    return index < DCA_COUNT ? STRIP_DCA_BASE + index : invalid;
-    default:        return invalid;
+    case CH_DCA: return index < DCA_COUNT ? STRIP_DCA_BASE + index : invalid;
+    default: return invalid;
     }
 }
 
@@ -82,7 +79,7 @@ void strip_table_build()
 
     for (int l = 0; l < layer_count && l < LAYER_MAX; l++) {
         const layer_desc &layer = layer_table[l];
-        int slot = 0;   // empty slots take fader slots too; hidden strips do not
+        int slot = 0; // empty slots take fader slots too; hidden strips do not
         for (int p = 0; p < layer.count; p++) {
             const layer_item &it = layer.items[p];
             uint8_t this_slot = it.hidden ? NO_SLOT : uint8_t(slot);
@@ -94,12 +91,14 @@ void strip_table_build()
             if (s >= STRIP_COUNT)
                 continue;
             if (it.type == CH_FX)
-                this_slot = NO_SLOT;   // effect returns have no fader on the panel
-            strip_table[s] = {it.type, it.index, uint8_t(it.stereo ? ROLE_FIRST : ROLE_NONE),
-                              uint8_t(l), uint8_t(p), this_slot, it.hidden};
+                this_slot = NO_SLOT; // effect returns have no fader on the panel
+            strip_table[s] = {it.type,    it.index,   uint8_t(it.stereo ? ROLE_FIRST : ROLE_NONE),
+                              uint8_t(l), uint8_t(p), this_slot,
+                              it.hidden};
             if (it.stereo && s + 1 < STRIP_COUNT)
-                strip_table[s + 1] = {it.type, uint8_t(it.index + 1), ROLE_SECOND, uint8_t(l),
-                                      uint8_t(p), this_slot, 0};
+                strip_table[s + 1] = {
+                    it.type, uint8_t(it.index + 1), ROLE_SECOND, uint8_t(l), uint8_t(p), this_slot,
+                    0};
         }
     }
     table_built = true;
@@ -133,20 +132,17 @@ const char *strip_long_name(unsigned kind, unsigned index)
         else
             std::snprintf(buf, sizeof buf, lang_text("通道%d"), n);
         break;
-    case CH_FX:
-        std::snprintf(buf, sizeof buf, lang_text("效果器%d"), n);
-        break;
+    case CH_FX: std::snprintf(buf, sizeof buf, lang_text("效果器%d"), n); break;
     case CH_OUTPUT:
         if (index == OUTPUT_MAIN_L || index == OUTPUT_MAIN_R)
             std::snprintf(buf, sizeof buf, "%s",
-                          lang_text(main_pair_linked ? "主输出"
-                                    : index == OUTPUT_MAIN_L ? "左声道" : "右声道"));
+                          lang_text(main_pair_linked         ? "主输出"
+                                    : index == OUTPUT_MAIN_L ? "左声道"
+                                                             : "右声道"));
         else
             std::snprintf(buf, sizeof buf, lang_text("辅助输出%d"), n);
         break;
-    case CH_DCA:
-        std::snprintf(buf, sizeof buf, lang_text("群组%d"), n);
-        break;
+    case CH_DCA: std::snprintf(buf, sizeof buf, lang_text("群组%d"), n); break;
     }
     return buf;
 }
@@ -167,9 +163,7 @@ const char *strip_short_name(unsigned kind, unsigned index)
         else
             std::snprintf(buf, sizeof buf, "%u", n);
         break;
-    case CH_FX:
-        std::snprintf(buf, sizeof buf, "FX%u", n);
-        break;
+    case CH_FX: std::snprintf(buf, sizeof buf, "FX%u", n); break;
     case CH_OUTPUT:
         if (index == OUTPUT_MAIN_L)
             std::snprintf(buf, sizeof buf, "L");
@@ -178,9 +172,7 @@ const char *strip_short_name(unsigned kind, unsigned index)
         else
             std::snprintf(buf, sizeof buf, "A%u", n);
         break;
-    case CH_DCA:
-        std::snprintf(buf, sizeof buf, "D%u", n);
-        break;
+    case CH_DCA: std::snprintf(buf, sizeof buf, "D%u", n); break;
     }
     return buf;
 }
@@ -222,12 +214,12 @@ knob knob_of(unsigned kind, unsigned index)
     if (strip_no_of(kind, index) >= STRIP_COUNT)
         return KNOB_NONE;
     switch (kind) {
-    case CH_INPUT:  return strip_link_role(kind, index) == ROLE_FIRST ? KNOB_GREEN : KNOB_GREY;
-    case CH_FX:     return KNOB_GOLD;
+    case CH_INPUT: return strip_link_role(kind, index) == ROLE_FIRST ? KNOB_GREEN : KNOB_GREY;
+    case CH_FX: return KNOB_GOLD;
     // Both main outputs wear the main colour, as the output page shows them.
     case CH_OUTPUT: return index >= OUTPUT_MAIN_L ? KNOB_RED : KNOB_BLUE;
-    case CH_DCA:    return KNOB_ORANGE;
-    default:        return KNOB_NONE;
+    case CH_DCA: return KNOB_ORANGE;
+    default: return KNOB_NONE;
     }
 }
 
@@ -235,8 +227,8 @@ knob knob_of(unsigned kind, unsigned index)
 
 uint16_t strip_colour(unsigned kind, unsigned index)
 {
-    static const uint16_t colours[] = {0x0000, COLOUR_PALETTE_GREEN, 0x8410, 0xF567,
-                                       0xE002, 0x7458, 0xF42C};
+    static const uint16_t colours[] = {0x0000, COLOUR_PALETTE_GREEN, 0x8410, 0xF567, 0xE002, 0x7458,
+                                       0xF42C};
     return colours[knob_of(kind, index)];
 }
 

@@ -10,18 +10,18 @@
 
 // One slot of a fader layer (7 bytes, as the layer tables are laid out).
 struct layer_item {
-    uint8_t type;      // chan_type; 0 = empty slot
-    uint8_t index;     // index within the type
-    uint8_t stereo;    // 1: this strip and the next index form a stereo pair
+    uint8_t type;   // chan_type; 0 = empty slot
+    uint8_t index;  // index within the type
+    uint8_t stereo; // 1: this strip and the next index form a stereo pair
     uint8_t zero[3];
-    uint8_t hidden;    // 1: the strip exists but takes no fader slot
+    uint8_t hidden; // 1: the strip exists but takes no fader slot
 };
 
 struct layer_desc {
     const char *name;
     const layer_item *items;
     int count;
-    void *button;      // the layer's button on screen, filled by the home page
+    void *button; // the layer's button on screen, filled by the home page
 };
 
 constexpr int LAYER_MAX = 3;
@@ -35,12 +35,12 @@ constexpr uint8_t NO_LAYER = 255;
 constexpr uint8_t NO_SLOT = 255;
 
 struct strip_rec {
-    uint8_t kind;      // chan_type, 0 for a strip in no layer
+    uint8_t kind; // chan_type, 0 for a strip in no layer
     uint8_t index;
-    uint8_t role;      // strip_role
-    uint8_t layer;     // NO_LAYER when in no layer
-    uint8_t position;  // item position in the layer
-    uint8_t slot;      // fader slot, NO_SLOT for hidden strips and effect returns
+    uint8_t role;     // strip_role
+    uint8_t layer;    // NO_LAYER when in no layer
+    uint8_t position; // item position in the layer
+    uint8_t slot;     // fader slot, NO_SLOT for hidden strips and effect returns
     uint8_t hidden;
 };
 
@@ -86,7 +86,7 @@ extern const uint16_t icon_colours[ICON_COLOUR_COUNT];
 // ("small" for the brief page, "normal" for the layer page).
 uint16_t strip_colour(unsigned kind, unsigned index);
 const char *strip_knob_image(unsigned kind, unsigned index, bool small);
-constexpr uint16_t COLOUR_PALETTE_GREEN = 0x4D6A;   // Material green 500 in RGB565
+constexpr uint16_t COLOUR_PALETTE_GREEN = 0x4D6A; // Material green 500 in RGB565
 
 // True when strip s is assigned to DCA group d.
 bool strip_in_dca(unsigned d, strip_no s);

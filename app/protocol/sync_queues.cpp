@@ -29,10 +29,7 @@ sync_pass_result sync_pass_between(sync_state *s)
     return PASS_DUE;
 }
 
-static int words_of(const bit_queue *q)
-{
-    return (q->size + 31) / 32;
-}
+static int words_of(const bit_queue *q) { return (q->size + 31) / 32; }
 
 void queue_add(bit_queue *q, int i)
 {
@@ -83,8 +80,7 @@ void queue_clear_range(bit_queue *q, int first, int last)
         q->bits[i >> 5] &= ~(1u << (i & 31));
 }
 
-int queue_scan(bit_queue *q, queue_due *due, int max_due, int max_items, bool *seen,
-               bool counted)
+int queue_scan(bit_queue *q, queue_due *due, int max_due, int max_items, bool *seen, bool counted)
 {
     int n = 0;
     int items = 0;
@@ -96,7 +92,8 @@ int queue_scan(bit_queue *q, queue_due *due, int max_due, int max_items, bool *s
             word &= word - 1;
             int i = w * 32 + bit;
             any = true;
-            sync_pass_result r = counted ? sync_pass(&q->state[i]) : sync_pass_between(&q->state[i]);
+            sync_pass_result r =
+                counted ? sync_pass(&q->state[i]) : sync_pass_between(&q->state[i]);
             if (r == PASS_SKIPPED)
                 continue;
             items++;
@@ -157,9 +154,9 @@ static void reset(bit_queue *q)
 
 void sync_queues_init()
 {
-    bit_queue *all[] = {&send_pending,   &read_pending,   &readback_pending,
-                        &panel_pending,  &scene_name_req, &scene_rename_q,
-                        &chan_name_req,  &chan_rename_q,  &full_read_left};
+    bit_queue *all[] = {&send_pending,  &read_pending,   &readback_pending,
+                        &panel_pending, &scene_name_req, &scene_rename_q,
+                        &chan_name_req, &chan_rename_q,  &full_read_left};
     for (bit_queue *q : all)
         reset(q);
     scene_call_req = {};

@@ -20,14 +20,17 @@
 using sync_state = uint8_t;
 
 constexpr sync_state SYNC_KEEP = 0xC0;
-constexpr sync_state SYNC_QUEUED = 0x20;   // four attempts, due at once
-constexpr int SYNC_RESTART = 5;            // countdown after a send that may be retried
+constexpr sync_state SYNC_QUEUED = 0x20; // four attempts, due at once
+constexpr int SYNC_RESTART = 5;          // countdown after a send that may be retried
 // Countdown after a first send between counted passes: the next counted pass may
 // follow at once, so it does not count.
 constexpr int SYNC_RESTART_BETWEEN = SYNC_RESTART + 1;
 
 // Queuing an item: four attempts, countdown 0.
-inline sync_state sync_queued(sync_state s) { return static_cast<sync_state>((s & SYNC_KEEP) | SYNC_QUEUED); }
+inline sync_state sync_queued(sync_state s)
+{
+    return static_cast<sync_state>((s & SYNC_KEEP) | SYNC_QUEUED);
+}
 // An answer arrived: no attempts, no countdown.
 inline sync_state sync_answered(sync_state s) { return static_cast<sync_state>(s & SYNC_KEEP); }
 inline int sync_attempts(sync_state s) { return (s >> 3) & 7; }
@@ -77,19 +80,19 @@ int queue_scan(bit_queue *q, queue_due *due, int max_due, int max_items, bool *s
                bool counted = true);
 
 // The store's queues (the store owns them; pages never touch them).
-constexpr int SEND_WORDS = 186;             // parameters 0..5940
-constexpr int PANEL_POSITIONS = 51;         // panel fader positions 0..50
+constexpr int SEND_WORDS = 186;     // parameters 0..5940
+constexpr int PANEL_POSITIONS = 51; // panel fader positions 0..50
 constexpr int SCENE_SLOTS = 16;
-constexpr int SCENE_QUEUE_SIZE = 32;        // scenes 1..32, bit n - 1
-constexpr int CHAN_NAME_QUEUE_SIZE = 96;    // names 0..95
+constexpr int SCENE_QUEUE_SIZE = 32;     // scenes 1..32, bit n - 1
+constexpr int CHAN_NAME_QUEUE_SIZE = 96; // names 0..95
 
-extern bit_queue send_pending;       // parameter writes (code 3)
-extern bit_queue read_pending;       // read requests (code 6)
-extern bit_queue panel_pending;      // panel positions (code 99), 2 words
-extern bit_queue scene_name_req;     // code 4
-extern bit_queue scene_rename_q;     // code 16
-extern bit_queue chan_name_req;      // code 46
-extern bit_queue chan_rename_q;      // code 47
+extern bit_queue send_pending;   // parameter writes (code 3)
+extern bit_queue read_pending;   // read requests (code 6)
+extern bit_queue panel_pending;  // panel positions (code 99), 2 words
+extern bit_queue scene_name_req; // code 4
+extern bit_queue scene_rename_q; // code 16
+extern bit_queue chan_name_req;  // code 46
+extern bit_queue chan_rename_q;  // code 47
 
 // Parameters whose fourth write went unacknowledged: read back once the last
 // send has had its time to be acknowledged (the countdown in passes).

@@ -26,15 +26,9 @@ void sync_tasks_init()
     last_periodic = 0;
 }
 
-bool read_active()
-{
-    return read_pending.active;
-}
+bool read_active() { return read_pending.active; }
 
-bool send_active()
-{
-    return send_pending.active;
-}
+bool send_active() { return send_pending.active; }
 
 static void send_frame(uint8_t code, const uint8_t *payload, int length)
 {
@@ -186,15 +180,9 @@ static void scene_request_task(scene_request *req, uint8_t code)
     send_frame(code, payload, 1);
 }
 
-void sync_scene_call_task()
-{
-    scene_request_task(&scene_call_req, MSG_SCENE_CALL);
-}
+void sync_scene_call_task() { scene_request_task(&scene_call_req, MSG_SCENE_CALL); }
 
-void sync_scene_save_task()
-{
-    scene_request_task(&scene_save_req, MSG_SCENE_SAVE);
-}
+void sync_scene_save_task() { scene_request_task(&scene_save_req, MSG_SCENE_SAVE); }
 
 void scene_call_start(int n)
 {
@@ -317,10 +305,7 @@ void sync_edge_checks()
     prev_send_active = sending;
 }
 
-void sync_timers(uint32_t now)
-{
-    chan_names_deliver_due(now);
-}
+void sync_timers(uint32_t now) { chan_names_deliver_due(now); }
 
 void sync_loop_pass(uint32_t now)
 {

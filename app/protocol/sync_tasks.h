@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-constexpr int SYNC_BATCH = 60;              // items per frame and per pass
+constexpr int SYNC_BATCH = 60; // items per frame and per pass
 constexpr uint32_t SYNC_PERIOD_MS = 20;
 
 // Read requests (code 6), only while reads are queued. `counted`: whether this

@@ -133,15 +133,9 @@ static bool send_text(uint8_t code, const char *text, int max)
     return true;
 }
 
-bool send_text_query(const char *text)
-{
-    return send_text(TEXT_CODE_QUERY, text, TEXT_QUERY_MAX);
-}
+bool send_text_query(const char *text) { return send_text(TEXT_CODE_QUERY, text, TEXT_QUERY_MAX); }
 
-bool send_text_set(const char *text)
-{
-    return send_text(TEXT_CODE_SET, text, TEXT_SET_MAX);
-}
+bool send_text_set(const char *text) { return send_text(TEXT_CODE_SET, text, TEXT_SET_MAX); }
 
 void send_ident_request()
 {
@@ -149,10 +143,7 @@ void send_ident_request()
     link_hook_send_frame(MSG_IDENT, payload, 1);
 }
 
-bool text_query_link_up()
-{
-    return send_text_query("LAYER=");
-}
+bool text_query_link_up() { return send_text_query("LAYER="); }
 
 void text_query_read_finished()
 {
@@ -160,10 +151,7 @@ void text_query_read_finished()
     send_text_query("CMD=SCENEKEYLOCK\nSCENEKEYLOCK=\n");
 }
 
-bool text_query_system()
-{
-    return send_text_query("DEVNAME=\nFW_VER=\nFW_BUILD=");
-}
+bool text_query_system() { return send_text_query("DEVNAME=\nFW_VER=\nFW_BUILD="); }
 
 void text_query_network()
 {
@@ -173,20 +161,13 @@ void text_query_network()
                     "WIFI_STATE=\n");
 }
 
-void text_request_wifi_list()
-{
-    link_hook_send_frame(TEXT_CODE_WIFI, nullptr, 0);
-}
+void text_request_wifi_list() { link_hook_send_frame(TEXT_CODE_WIFI, nullptr, 0); }
 
 // A typed value must stay one value: a line break would start a line (a key) of
 // its own in the message.
-static bool one_line(const char *v)
-{
-    return v && !std::strpbrk(v, "\r\n");
-}
+static bool one_line(const char *v) { return v && !std::strpbrk(v, "\r\n"); }
 
-template <typename... A>
-static bool send_set_fmt(const char *fmt, A... args)
+template <typename... A> static bool send_set_fmt(const char *fmt, A... args)
 {
     char text[256];
     int n = std::snprintf(text, sizeof text, fmt, args...);
@@ -253,10 +234,7 @@ bool text_join_network(const char *ssid, const char *key)
            send_set_fmt("WIFI_MODE=sta\nSTA_SSID=%s\nSTA_KEY=%s\n", ssid, key);
 }
 
-void send_factory_reset()
-{
-    send_pair_now(ID_FACTORY_RESET, g_text_settings.reset_word);
-}
+void send_factory_reset() { send_pair_now(ID_FACTORY_RESET, g_text_settings.reset_word); }
 
 // ---- receiving ------------------------------------------------------------------
 
@@ -291,10 +269,7 @@ static void answer_line(const char *key, const char *value, void *)
     }
 }
 
-void on_text_answer(const char *text)
-{
-    text_each_line(text, answer_line, nullptr);
-}
+void on_text_answer(const char *text) { text_each_line(text, answer_line, nullptr); }
 
 static void toast(const char *text, uint16_t colour, int ms)
 {
@@ -348,7 +323,7 @@ void on_wifi_list(const uint8_t *payload, int length)
     while (complete < count && pos < avail) {
         const void *nul = std::memchr(names + pos, '\0', static_cast<size_t>(avail - pos));
         if (!nul)
-            break;   // a cut name is not shown
+            break; // a cut name is not shown
         pos = static_cast<int>(static_cast<const char *>(nul) - names) + 1;
         complete++;
     }
@@ -378,7 +353,7 @@ static void mask_text_byte(trace_mask_state *st, uint8_t *b)
     }
     if (st->in_value == 1) {
         if (*b == '\r')
-            st->in_value = 2;   // the value ends before a carriage return
+            st->in_value = 2; // the value ends before a carriage return
         else
             *b = '*';
         return;
@@ -391,7 +366,7 @@ static void mask_text_byte(trace_mask_state *st, uint8_t *b)
         return;
     }
     if (*b == ' ' && st->key_len == 0)
-        return;                 // leading spaces are not part of the key
+        return; // leading spaces are not part of the key
     if (st->key_len < sizeof st->key)
         st->key[st->key_len] = static_cast<char>(*b);
     if (st->key_len < 255)
@@ -408,7 +383,7 @@ void trace_mask(trace_mask_state *st, uint8_t *bytes, int length)
     if (!st || !bytes)
         return;
     for (int i = 0; i < length; i++) {
-        uint8_t b = bytes[i];   // as received, for the header check
+        uint8_t b = bytes[i]; // as received, for the header check
         if (st->left > 0) {
             mask_text_byte(st, &bytes[i]);
             st->left--;

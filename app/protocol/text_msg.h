@@ -30,7 +30,7 @@ constexpr uint8_t DEVICE_VARIANT_DEFAULT = 0x3A;
 void text_settings_load(const char *ini_path);
 
 // ---- line reader
-constexpr int TEXT_FIELD = 64;   // key and value buffers of the reply parsers
+constexpr int TEXT_FIELD = 64; // key and value buffers of the reply parsers
 // Calls fn(key, value, user) for every line that has a key and a value that fit
 // their 64-byte buffers. Returns the number of lines handed over.
 int text_each_line(const char *text, void (*fn)(const char *key, const char *value, void *user),
@@ -40,15 +40,15 @@ int text_each_line(const char *text, void (*fn)(const char *key, const char *val
 bool text_lookup(const char *text, const char *key, char *value, size_t value_size);
 
 // ---- sending (false when the text is too long, or a value breaks a line)
-bool send_text_query(const char *text);   // code 57
-bool send_text_set(const char *text);     // code 58
-void send_ident_request();                // code 0, payload 0
+bool send_text_query(const char *text); // code 57
+bool send_text_set(const char *text);   // code 58
+void send_ident_request();              // code 0, payload 0
 
-bool text_query_link_up();                // "LAYER="
-void text_query_read_finished();          // "DEVNAME=", then the scene-key lock
-bool text_query_system();                 // device name, firmware version and build
-void text_query_network();                // the three network blocks
-void text_request_wifi_list();            // code 56 without payload
+bool text_query_link_up();       // "LAYER="
+void text_query_read_finished(); // "DEVNAME=", then the scene-key lock
+bool text_query_system();        // device name, firmware version and build
+void text_query_network();       // the three network blocks
+void text_request_wifi_list();   // code 56 without payload
 bool text_set_device_name(const char *name);
 bool text_change_password(const char *current, const char *next);
 // Sends the lock command and queues parameter 5291 for reading.
@@ -65,7 +65,7 @@ void send_factory_reset();
 
 // ---- receiving (from the dispatcher; texts are terminated where the CRC began)
 void on_ident(uint16_t code, uint8_t variant);
-void on_text_answer(const char *text);    // code 57
-void on_text_result(const char *text);    // code 58
+void on_text_answer(const char *text); // code 57
+void on_text_result(const char *text); // code 58
 // Code 56 payload: a count byte, then that many NUL-terminated names.
 void on_wifi_list(const uint8_t *payload, int length);

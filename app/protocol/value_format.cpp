@@ -40,9 +40,12 @@ const char *format_default(int kind, uint16_t raw)
     // it is zero and shows as zero.
     if (v == 0)
         v = 0.0;
-    if (d.decimals == 2) put("%.2f", v);
-    else if (d.decimals == 1) put("%.1f", v);
-    else put("%ld", std::lround(v));
+    if (d.decimals == 2)
+        put("%.2f", v);
+    else if (d.decimals == 1)
+        put("%.1f", v);
+    else
+        put("%ld", std::lround(v));
     return append_unit(d.unit);
 }
 
@@ -60,7 +63,8 @@ const char *format_freq(int kind, uint16_t raw)
 const char *format_filter(uint16_t raw)
 {
     static const char *families[FILTER_FAMILIES] = {"巴特沃斯", "贝塞尔", "林克-瑞尔"};
-    static const char *slopes[FILTER_SLOPES] = {"12dB", "18dB", "24dB", "30dB", "36dB", "42dB", "48dB"};
+    static const char *slopes[FILTER_SLOPES] = {"12dB", "18dB", "24dB", "30dB",
+                                                "36dB", "42dB", "48dB"};
     std::memset(g_text, 0, sizeof g_text);
     int s, f;
     if (!filter_decode(0, raw, &s, &f) && !filter_decode(1, raw, &s, &f))
@@ -81,30 +85,31 @@ const char *format_kind(int kind, uint16_t raw)
     switch (kind) {
     case 2: {
         int p = int(raw_to_real(2, raw));
-        if (p < 0) return put("L %d%%", -p);
-        if (p == 0) return put("L = R");
+        if (p < 0)
+            return put("L %d%%", -p);
+        if (p == 0)
+            return put("L = R");
         return put("R %d%%", p);
     }
-    case 12:
-        return put("1 : %g", raw / 10.0);
-    case 14: case 15: case 16:
+    case 12: return put("1 : %g", raw / 10.0);
+    case 14:
+    case 15:
+    case 16:
         if ((raw & 0x3FFF) == 0)
             return put("-∞");
         return format_default(kind, raw);
-    case 18: case 19:
-        return format_filter(raw);
-    case 20: case 21: case 22: case 25:
-        return format_freq(kind, raw);
-    case 23: case 26:
-        return put("%.1fdB", (int(raw) - 500) / 10.0);
-    case 28:
-        return put("%s", effect_type_name(raw));
-    case 40:
-        return put("%s", lang_text(raw ? "正相" : "反相"));
-    case 41:
-        return raw ? put("%d", raw) : put("%s", lang_text("关"));
-    default:
-        return format_default(kind, raw);
+    case 18:
+    case 19: return format_filter(raw);
+    case 20:
+    case 21:
+    case 22:
+    case 25: return format_freq(kind, raw);
+    case 23:
+    case 26: return put("%.1fdB", (int(raw) - 500) / 10.0);
+    case 28: return put("%s", effect_type_name(raw));
+    case 40: return put("%s", lang_text(raw ? "正相" : "反相"));
+    case 41: return raw ? put("%d", raw) : put("%s", lang_text("关"));
+    default: return format_default(kind, raw);
     }
 }
 
@@ -114,16 +119,28 @@ const char *format_effect_param(int kind, int type, uint16_t w)
         return put("%s", "");
     bool p1 = kind == 29;
     switch (type) {
-    case 1: case 2: case 3: case 4: case 5:
-    case 17: case 18: case 19: case 20: case 21:
-        return p1 ? put("%dms", w) : put("%d.%ds", w / 10, w % 10);
-    case 11: case 26: case 27:
-        return p1 ? put("%d.%ds", w / 10, w % 10) : put("%d%%", w);
-    case 12:
-        return p1 ? put("%d", w) : put("%d%%", w);
-    case 13: case 14: case 15: case 16: case 28: case 29: case 31:
-        return p1 ? put("%dHz", w) : put("%d%%", w);
-    default:    // 6..10, 22..25, 30, 32: delays in 5 ms units
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21: return p1 ? put("%dms", w) : put("%d.%ds", w / 10, w % 10);
+    case 11:
+    case 26:
+    case 27: return p1 ? put("%d.%ds", w / 10, w % 10) : put("%d%%", w);
+    case 12: return p1 ? put("%d", w) : put("%d%%", w);
+    case 13:
+    case 14:
+    case 15:
+    case 16:
+    case 28:
+    case 29:
+    case 31: return p1 ? put("%dHz", w) : put("%d%%", w);
+    default: // 6..10, 22..25, 30, 32: delays in 5 ms units
         return p1 ? put("%dms", 5 * w) : put("%d%%", w);
     }
 }
@@ -155,10 +172,7 @@ const char *format_freq_hz(double hz)
     return g_text;
 }
 
-const char *format_value(int kind, uint16_t raw)
-{
-    return format_kind(kind, raw);
-}
+const char *format_value(int kind, uint16_t raw) { return format_kind(kind, raw); }
 
 const char *format_value_bare(int kind, uint16_t raw)
 {
@@ -168,10 +182,7 @@ const char *format_value_bare(int kind, uint16_t raw)
     return t;
 }
 
-const char *format_param(param_id id)
-{
-    return format_id(id);
-}
+const char *format_param(param_id id) { return format_id(id); }
 
 const char *format_param_bare(param_id id)
 {

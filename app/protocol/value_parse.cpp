@@ -22,17 +22,17 @@ namespace {
 const std::regex &re(int which)
 {
     static const std::regex list[] = {
-        std::regex(R"(^\s*[+-]?\d+\s*$)"),                              // 0 integer
-        std::regex(R"(^\s*([-+]?[0-9]+\.?[0-9]*)\s*$)"),                // 1 number
-        std::regex(R"(^\s*([-+]?[0-9]+\.?[0-9]*)\s*[dD][bB]\s*$)"),     // 2 dB
-        std::regex(R"(^\s*([-+]?[0-9]+\.?[0-9]*)\s*[mM][sS]\s*$)"),     // 3 ms
-        std::regex(R"(^\s*1\s*:\s*([0-9]+\.?[0-9]*)\s*$)"),             // 4 ratio
-        std::regex(R"(^\s*[oO][fF][fF]\s*$)"),                          // 5 off
-        std::regex(R"(^\s*([0-9]+\.?[0-9]*)[hH][zZ]\s*$)"),             // 6 Hz
-        std::regex(R"(^\s*([0-9]+\.?[0-9]*)k\s*$)"),                    // 7 k
-        std::regex(R"(^\s*([0-9]+\.?[0-9]*)k[hH][zZ]\s*$)"),            // 8 kHz
-        std::regex(R"(^\s*[lL]+\s*=\s*[rR]+\s*$)"),                     // 9 centre
-        std::regex(R"(^\s*([lLrR]+)\s*(\d+)\s*%?\s*$)"),                // 10 side
+        std::regex(R"(^\s*[+-]?\d+\s*$)"),                          // 0 integer
+        std::regex(R"(^\s*([-+]?[0-9]+\.?[0-9]*)\s*$)"),            // 1 number
+        std::regex(R"(^\s*([-+]?[0-9]+\.?[0-9]*)\s*[dD][bB]\s*$)"), // 2 dB
+        std::regex(R"(^\s*([-+]?[0-9]+\.?[0-9]*)\s*[mM][sS]\s*$)"), // 3 ms
+        std::regex(R"(^\s*1\s*:\s*([0-9]+\.?[0-9]*)\s*$)"),         // 4 ratio
+        std::regex(R"(^\s*[oO][fF][fF]\s*$)"),                      // 5 off
+        std::regex(R"(^\s*([0-9]+\.?[0-9]*)[hH][zZ]\s*$)"),         // 6 Hz
+        std::regex(R"(^\s*([0-9]+\.?[0-9]*)k\s*$)"),                // 7 k
+        std::regex(R"(^\s*([0-9]+\.?[0-9]*)k[hH][zZ]\s*$)"),        // 8 kHz
+        std::regex(R"(^\s*[lL]+\s*=\s*[rR]+\s*$)"),                 // 9 centre
+        std::regex(R"(^\s*([lLrR]+)\s*(\d+)\s*%?\s*$)"),            // 10 side
     };
     return list[which];
 }
@@ -59,8 +59,10 @@ bool match_number(const char *text, int which, double *out)
 
 long clamp_row(double n, const kind_desc &d)
 {
-    if (n < d.min) return d.min;
-    if (n > d.max) return d.max;
+    if (n < d.min)
+        return d.min;
+    if (n > d.max)
+        return d.max;
     return long(n);
 }
 
@@ -70,38 +72,55 @@ bool parse_kind(int kind, const char *text, uint16_t stored, bool no_level, uint
     double x;
     switch (kind) {
     case 2:
-        if (!parse_pan_text(text, &x)) return false;
+        if (!parse_pan_text(text, &x))
+            return false;
         *raw = uint16_t(clamp_row(std::round(x), d) + 100);
         return true;
     case 3:
-        if (!parse_number_text(text, &x)) return false;
+        if (!parse_number_text(text, &x))
+            return false;
         *raw = uint16_t(clamp_row(std::round(x), d));
         return true;
-    case 5: case 10: case 11: case 13: case 39:
+    case 5:
+    case 10:
+    case 11:
+    case 13:
+    case 39:
         if (!(kind == 5 || kind == 10 ? parse_db_text(text, &x) : parse_ms_text(text, &x)))
             return false;
         *raw = real_to_raw(kind, double(clamp_row(std::round(d.scale * x), d)) / d.scale);
         return true;
     case 12: {
-        if (!parse_ratio_text(text, &x)) return false;
+        if (!parse_ratio_text(text, &x))
+            return false;
         long n = clamp_row(std::round(100 * x), d);
         *raw = uint16_t(std::lround(n / 10.0));
         return true;
     }
-    case 14: case 15: case 16:
-        if (no_level || !parse_db_text(text, &x)) return false;
+    case 14:
+    case 15:
+    case 16:
+        if (no_level || !parse_db_text(text, &x))
+            return false;
         // The flag bits of the stored word stay as they are.
-        *raw = uint16_t((real_to_raw(kind, double(clamp_row(std::round(10 * x), d)) / 10) & 0x3FFF) |
-                        (stored & 0xC000));
+        *raw =
+            uint16_t((real_to_raw(kind, double(clamp_row(std::round(10 * x), d)) / 10) & 0x3FFF) |
+                     (stored & 0xC000));
         return true;
-    case 20: case 21: case 22: case 25:
-    case 23: case 26:
+    case 20:
+    case 21:
+    case 22:
+    case 25:
+    case 23:
+    case 26:
         if (!(kind == 23 || kind == 26 ? parse_db_text(text, &x) : parse_freq_text(text, &x)))
             return false;
         *raw = real_to_raw(kind, double(clamp_row(std::round(10 * x), d)) / 10);
         return true;
-    case 24: case 27:
-        if (!parse_number_text(text, &x)) return false;
+    case 24:
+    case 27:
+        if (!parse_number_text(text, &x))
+            return false;
         *raw = real_to_raw(kind, double(clamp_row(std::round(100 * x), d)) / 100);
         return true;
     }
@@ -110,15 +129,9 @@ bool parse_kind(int kind, const char *text, uint16_t stored, bool no_level, uint
 
 } // namespace
 
-bool is_integer_text(const char *text)
-{
-    return match(text, RE_INT);
-}
+bool is_integer_text(const char *text) { return match(text, RE_INT); }
 
-bool parse_number_text(const char *text, double *out)
-{
-    return match_number(text, RE_NUMBER, out);
-}
+bool parse_number_text(const char *text, double *out) { return match_number(text, RE_NUMBER, out); }
 
 bool parse_db_text(const char *text, double *out)
 {

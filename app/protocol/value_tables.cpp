@@ -56,8 +56,7 @@ const effect_desc *effect(int type)
 
 // High-pass words by slope and family; the low-pass words are one higher.
 const uint16_t k_filter_words[FILTER_SLOPES][FILTER_FAMILIES] = {
-    {8, 10, 12}, {14, 16, 18}, {20, 22, 24}, {46, 48, 50},
-    {52, 54, 56}, {58, 60, 62}, {26, 28, 30},
+    {8, 10, 12}, {14, 16, 18}, {20, 22, 24}, {46, 48, 50}, {52, 54, 56}, {58, 60, 62}, {26, 28, 30},
 };
 
 } // namespace
@@ -117,7 +116,7 @@ constexpr int k_meter_floor[12] = {-60, -48, -42, -36, -30, -24, -18, -12, -9, -
 
 constexpr std::array<uint8_t, 256> build_meter_table()
 {
-    std::array<uint8_t, 256> t{};
+    std::array<uint8_t, 256> t {};
     for (int b = 0; b < 256; b++) {
         int db = b < 128 ? b : b - 256;
         uint8_t seg = 0;
@@ -135,7 +134,9 @@ const std::array<uint8_t, 256> meter_segment_table = build_meter_table();
 
 int meter_segment(int level_db)
 {
-    if (level_db < -128) level_db = -128;
-    if (level_db > 127) level_db = 127;
+    if (level_db < -128)
+        level_db = -128;
+    if (level_db > 127)
+        level_db = 127;
     return meter_segment_table[uint8_t(level_db)];
 }

@@ -12,7 +12,7 @@
 constexpr int VALUE_TEXT_SIZE = 24;
 
 const char *format_value(int kind, uint16_t raw);
-const char *format_value_bare(int kind, uint16_t raw);   // without the unit
+const char *format_value_bare(int kind, uint16_t raw); // without the unit
 // The id's stored value; effect parameters 1 and 2 follow the effect's type.
 const char *format_param(param_id id);
 const char *format_param_bare(param_id id);
@@ -54,7 +54,7 @@ bool parse_pan_text(const char *text, double *out);
 bool parse_db_text(const char *text, double *out);
 bool parse_ms_text(const char *text, double *out);
 bool parse_ratio_text(const char *text, double *out);
-bool parse_freq_text(const char *text, double *out);   // hertz
+bool parse_freq_text(const char *text, double *out); // hertz
 bool is_ipv4_text(const char *text);
 
 // Meter segment 0..12 of a signed dB meter byte (the meter shows segment * 10).

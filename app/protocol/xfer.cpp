@@ -142,12 +142,8 @@ void xfer_on_reply(const uint8_t *f, int F)
         if (F >= 8 && frame_get16(f + 4) == expect_write_start)
             xfer_reply_flag[XFER_WRITE_WORDS] = true;
         break;
-    case MSG_XFER_FINISH:
-        xfer_reply_flag[XFER_FINISH] = true;
-        break;
-    case MSG_XFER_SCENE_RENAME:
-        xfer_reply_flag[XFER_WRITE_SCENE_NAME] = true;
-        break;
+    case MSG_XFER_FINISH: xfer_reply_flag[XFER_FINISH] = true; break;
+    case MSG_XFER_SCENE_RENAME: xfer_reply_flag[XFER_WRITE_SCENE_NAME] = true; break;
     case MSG_XFER_NAME_READ: {
         if (F < 7)
             return;
@@ -175,7 +171,6 @@ void xfer_on_reply(const uint8_t *f, int F)
         xfer_reply_flag[XFER_READ_SCENE_NAME] = true;
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }

@@ -28,13 +28,13 @@ extern bool xfer_reply_flag[XFER_REPLY_COUNT];
 
 // Requests. Each records the scene as the running transfer and clears its own
 // reply flag; word requests record their start word, name requests their index.
-void xfer_read_words(int scene, int count, int start);        // 90
-void xfer_write_words(int scene, int count, int start);       // 91, from xfer_words
-void xfer_finish(int scene);                                  // 92
-void xfer_read_name(int scene, int index);                    // 93
-void xfer_write_name(int scene, int index);                   // 94, xfer_names[index]
-void xfer_read_scene_name(int scene);                         // 106
-void xfer_write_scene_name(int scene);                        // 107, xfer_text
+void xfer_read_words(int scene, int count, int start);  // 90
+void xfer_write_words(int scene, int count, int start); // 91, from xfer_words
+void xfer_finish(int scene);                            // 92
+void xfer_read_name(int scene, int index);              // 93
+void xfer_write_name(int scene, int index);             // 94, xfer_names[index]
+void xfer_read_scene_name(int scene);                   // 106
+void xfer_write_scene_name(int scene);                  // 107, xfer_text
 
 // A reply frame of code 90..94, 106 or 107 (total length F).
 void xfer_on_reply(const uint8_t *frame, int length);

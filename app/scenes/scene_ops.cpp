@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "app/protocol/lang.h"
-#include "app/shell_hooks.h"
 #include "app/protocol/param_store.h"
 #include "app/protocol/sync_tasks.h"
+#include "app/shell_hooks.h"
 #include "app/ui_common.h"
 #include "gui/event.h"
 #include "gui/label.h"

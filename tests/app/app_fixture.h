@@ -14,7 +14,7 @@ struct display;
 gui::display *test_display();
 // The toolkit's clock, in ms, moved only by advance().
 extern uint32_t test_now;
-void advance(uint32_t ms);   // moves the clock and runs the toolkit
+void advance(uint32_t ms); // moves the clock and runs the toolkit
 // A fresh empty screen made active, so every test starts clean.
 void fresh_screen();
 // Runs `fn` in a new temporary working directory, then returns to the old one.

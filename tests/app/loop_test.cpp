@@ -5,12 +5,12 @@
 
 #include "app/app_state.h"
 #include "app/main_loop.h"
-#include "app/protocol/msg_dispatch.h"
 #include "app/pages/home.h"
 #include "app/pending.h"
 #include "app/protocol/frame.h"
-#include "app/protocol/param_store.h"
 #include "app/protocol/link_hooks.h"
+#include "app/protocol/msg_dispatch.h"
+#include "app/protocol/param_store.h"
 #include "app/protocol/store_hooks.h"
 #include "app/store_wiring.h"
 #include "app/supervise.h"
@@ -52,7 +52,7 @@ TEST(MainLoop, ABurstIsParsedCompletelyWithOnePeekRound)
     // are found by the peek round.
     std::vector<uint8_t> bad = a;
     bad[bad.size() - 1] ^= 0xFF;
-    bad.resize(bad.size() + 6, 0x80);   // and a false start
+    bad.resize(bad.size() + 6, 0x80); // and a false start
     for (auto *f : {&bad, &b, &c})
         ring_write(rx_ring, f->data(), int(f->size()));
     int frames = store_dispatch_ring(rx_ring);
@@ -85,7 +85,7 @@ TEST(LinkWatch, AliveAfterCode6DeadAfter5100ms)
     EXPECT_TRUE(link_alive);
     EXPECT_EQ(last_rx_tick, test_now);
 
-    supervise_tick();   // came up: identification request and "LAYER="
+    supervise_tick(); // came up: identification request and "LAYER="
     bool ident = false, layer = false;
     for (auto &s : sent) {
         ident |= s.size() > 2 && s[2] == MSG_IDENT;
@@ -101,7 +101,7 @@ TEST(LinkWatch, AliveAfterCode6DeadAfter5100ms)
     advance(1);
     supervise_tick();
     EXPECT_FALSE(link_alive);
-    EXPECT_EQ(reconnect_countdown, RECONNECT_SECONDS);   // UDP: never re-opened
+    EXPECT_EQ(reconnect_countdown, RECONNECT_SECONDS); // UDP: never re-opened
 
     // The lock mask follows the lock mode.
     lock_mode = 2;
@@ -124,12 +124,12 @@ TEST(LinkWatch, DemoAndTcpLinksAreReopenedEveryTenSeconds)
     last_rx_tick = test_now;
     supervise_tick();
     advance(5100);
-    supervise_tick();   // lost: the countdown starts at 10 and this run already counts
+    supervise_tick(); // lost: the countdown starts at 10 and this run already counts
     EXPECT_EQ(reconnect_countdown, RECONNECT_SECONDS - 1);
     for (int i = 0; i < 8; i++)
         supervise_tick();
     EXPECT_EQ(reconnect_countdown, 1);
-    supervise_tick();   // reaches 0: re-opened, counts again from 10
+    supervise_tick(); // reaches 0: re-opened, counts again from 10
     EXPECT_EQ(reconnect_countdown, RECONNECT_SECONDS);
     link_type = keep;
 }

@@ -22,7 +22,7 @@ TEST(ImportMailbox, EveryTextArrivesOnceOrIsReplacedUnderTwoThreads)
     while (char *t = import_mailbox_take())
         std::free(t);
     constexpr int N = 20000;
-    std::atomic<bool> done{false};
+    std::atomic<bool> done {false};
     std::thread producer([&] {
         for (int i = 0; i < N; i++) {
             char *t = static_cast<char *>(std::malloc(16));
@@ -59,8 +59,11 @@ TEST(SceneFiles, DefaultExtension)
 {
     struct {
         const char *in, *out;
-    } cases[] = {{"/a/b", "/a/b.scn"}, {"/a/b.json", "/a/b.json"}, {"/a.d/b", "/a.d/b.scn"},
-                 {"x", "x.scn"}, {"/a/", "/a/"}};
+    } cases[] = {{"/a/b", "/a/b.scn"},
+                 {"/a/b.json", "/a/b.json"},
+                 {"/a.d/b", "/a.d/b.scn"},
+                 {"x", "x.scn"},
+                 {"/a/", "/a/"}};
     for (auto &c : cases) {
         char p[64];
         std::snprintf(p, sizeof p, "%s", c.in);
@@ -77,12 +80,15 @@ TEST(SceneFiles, ExportAndImportThroughTheDialogProgram)
 {
     std::string dir = make_temp_dir();
     std::string tool = dir + "/zenity";
-    std::string target = dir + "/out";   // no extension: ".scn" is added on saving
+    std::string target = dir + "/out"; // no extension: ".scn" is added on saving
     {
         std::ofstream s(tool);
         s << "#!/bin/sh\n"
-             "echo \"$@\" >> '" << dir << "/args'\n"
-             "case \"$*\" in *--save*) echo '" << target << "';; *) echo '" << target << ".scn';; esac\n";
+             "echo \"$@\" >> '"
+          << dir
+          << "/args'\n"
+             "case \"$*\" in *--save*) echo '"
+          << target << "';; *) echo '" << target << ".scn';; esac\n";
     }
     ASSERT_EQ(chmod(tool.c_str(), 0755), 0);
     std::string path = dir + ":" + (getenv("PATH") ? getenv("PATH") : "");

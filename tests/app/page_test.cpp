@@ -34,8 +34,9 @@ void on_hide(gui::obj *v) { log_event(v, "hide"); }
 void on_show(gui::obj *v) { log_event(v, "show"); }
 void on_param(gui::obj *v, uint16_t id, uint16_t value, bool remote)
 {
-    log_event(v, ("param " + std::to_string(id) + "=" + std::to_string(value) +
-                  (remote ? " r" : "")).c_str());
+    log_event(v,
+              ("param " + std::to_string(id) + "=" + std::to_string(value) + (remote ? " r" : ""))
+                  .c_str());
 }
 void on_name(gui::obj *v, uint8_t i, const char *t)
 {
@@ -54,11 +55,14 @@ void create(gui::obj *v, page_id id)
 }
 
 int child_count(gui::obj *v) { return gui::obj_user_data(v) ? 1 : 0; }
-gui::obj *child_at(gui::obj *v, int i) { return i == 0 ? static_cast<gui::obj *>(gui::obj_user_data(v)) : nullptr; }
+gui::obj *child_at(gui::obj *v, int i)
+{
+    return i == 0 ? static_cast<gui::obj *>(gui::obj_user_data(v)) : nullptr;
+}
 
 page_desc desc(page_id id)
 {
-    page_desc d{};
+    page_desc d {};
     d.id = id;
     d.name = "test";
     d.create = create;
@@ -114,7 +118,7 @@ TEST_F(PageTest, AddingToMainHostShowsAtOnceOtherHostsDoNot)
     gui::obj *home = host_current(main_host);
     ASSERT_TRUE(home);
     EXPECT_EQ(view_page_id(home), 2);
-    EXPECT_EQ(events, (std::vector<std::string>{"2:show"}));
+    EXPECT_EQ(events, (std::vector<std::string> {"2:show"}));
     // Host A was filled by page 2's create without show-on-add: nothing shown, no view made.
     gui::obj *a = static_cast<gui::obj *>(gui::obj_user_data(home));
     EXPECT_EQ(host_current(a), nullptr);
@@ -126,7 +130,7 @@ TEST_F(PageTest, NavigateCreatesThePathAndShowsTopDown)
 {
     events.clear();
     navigate(root_view, 6, true);
-    EXPECT_EQ(events, (std::vector<std::string>{"4:show", "6:show"}));
+    EXPECT_EQ(events, (std::vector<std::string> {"4:show", "6:show"}));
     // Every page searched through got its view, once, and the siblings stay hidden.
     for (int id = 2; id <= 6; id++)
         EXPECT_EQ(creates[id], 1) << id;
@@ -145,7 +149,7 @@ TEST_F(PageTest, NavigateCreatesThePathAndShowsTopDown)
 
     // By object: the same path.
     navigate(root_view, 0, false, v5);
-    EXPECT_EQ(events, (std::vector<std::string>{"6:hide", "5:show"}));
+    EXPECT_EQ(events, (std::vector<std::string> {"6:hide", "5:show"}));
 }
 
 TEST_F(PageTest, ShowingTheCurrentPageSendsNothing)
@@ -166,7 +170,7 @@ TEST_F(PageTest, SwitchingHidesRecursivelyAndCallsTheHook)
     hook_calls = 0;
     gui::obj *a = host_of(2);
     gui::obj *v3 = host_show_page(a, 3);
-    EXPECT_EQ(events, (std::vector<std::string>{"4:hide", "6:hide", "3:show"}));
+    EXPECT_EQ(events, (std::vector<std::string> {"4:hide", "6:hide", "3:show"}));
     EXPECT_EQ(hook_calls, 1);
     EXPECT_EQ(hook_host, a);
     EXPECT_EQ(hook_view, v3);
@@ -176,13 +180,14 @@ TEST_F(PageTest, SwitchingHidesRecursivelyAndCallsTheHook)
 
 TEST_F(PageTest, RecursiveEventsReachOnlyShownViews)
 {
-    navigate(root_view, 6, true);   // 5 and 3 exist but are hidden
+    navigate(root_view, 6, true); // 5 and 3 exist but are hidden
     events.clear();
     page_param(root_view, 40, 7, true, true);
-    EXPECT_EQ(events, (std::vector<std::string>{"2:param 40=7 r", "4:param 40=7 r", "6:param 40=7 r"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string> {"2:param 40=7 r", "4:param 40=7 r", "6:param 40=7 r"}));
     events.clear();
     page_name(find_view(root_view, 4), 3, "Kick", false);
-    EXPECT_EQ(events, (std::vector<std::string>{"4:name 3 Kick"}));
+    EXPECT_EQ(events, (std::vector<std::string> {"4:name 3 Kick"}));
     // Objects that are not page views are ignored.
     events.clear();
     page_param(main_host, 1, 1, false, true);
@@ -214,7 +219,7 @@ TEST_F(PageTest, AViewDeletedOnItsOwnLeavesItsHost)
     gui::obj_delete(host_current(a));
     EXPECT_EQ(host_current(a), nullptr);
     creates[4] = 0;
-    gui::obj *again = host_show_page(a, 4);   // made anew
+    gui::obj *again = host_show_page(a, 4); // made anew
     ASSERT_TRUE(again);
     EXPECT_EQ(creates[4], 1);
 }
@@ -222,12 +227,12 @@ TEST_F(PageTest, AViewDeletedOnItsOwnLeavesItsHost)
 TEST(PageRegistration, IdsOutOfRangeAreRefusedAndLaterOnesReplace)
 {
     page_table_reset();
-    page_desc big{};
+    page_desc big {};
     big.id = 22;
     big.name = "big";
-    page_desc zero{};
+    page_desc zero {};
     zero.name = "zero";
-    page_desc first{};
+    page_desc first {};
     first.id = 7;
     first.name = "first";
     page_desc second = first;
@@ -255,7 +260,7 @@ TEST(PageRegistration, IdsOutOfRangeAreRefusedAndLaterOnesReplace)
     EXPECT_STREQ(page_desc_of(7)->name, "second");
     EXPECT_EQ(page_desc_of(22), nullptr);
     EXPECT_EQ(page_desc_of(-1), nullptr);
-    EXPECT_FALSE(page_registered(7));   // the list is gone
+    EXPECT_FALSE(page_registered(7)); // the list is gone
     page_table_reset();
     EXPECT_EQ(page_registration_faults(), 0);
 }

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 #include "app/app_state.h"
 #include "app/cmdline.h"
@@ -125,10 +125,15 @@ TEST(ParseNumber, DecimalHexAndFailures)
         const char *text;
         uint32_t value;
     } cases[] = {
-        {"0xE002", 0xE002}, {"0x3A", 0x3A}, {"  42", 42}, {"\t\n 7", 7}, {"ff", 0xFF},
-        {"1F", 0x1F}, {"0X10", 0x10}, {"4294967295", 4294967295u}, {"4294967296", 0},
-        {"0xFFFFFFFF", 0xFFFFFFFFu}, {"0x100000000", 0}, {"", 0}, {"   ", 0}, {"0x", 0},
-        {"12g", 0}, {"-5", 0}, {nullptr, 0}, {"010", 10},
+        {"0xE002", 0xE002}, {"0x3A", 0x3A},
+        {"  42", 42},       {"\t\n 7", 7},
+        {"ff", 0xFF},       {"1F", 0x1F},
+        {"0X10", 0x10},     {"4294967295", 4294967295u},
+        {"4294967296", 0},  {"0xFFFFFFFF", 0xFFFFFFFFu},
+        {"0x100000000", 0}, {"", 0},
+        {"   ", 0},         {"0x", 0},
+        {"12g", 0},         {"-5", 0},
+        {nullptr, 0},       {"010", 10},
     };
     for (auto &c : cases)
         EXPECT_EQ(parse_number(c.text), c.value) << (c.text ? c.text : "(null)");
@@ -139,8 +144,10 @@ TEST(VersionText, FromTheBuildDate)
     struct {
         const char *date, *text;
     } cases[] = {
-        {"Aug  3 2026", "v1.0.26.0803"}, {"Dec 31 2099", "v1.0.99.1231"},
-        {"Jan  1 2000", "v1.0.00.0101"}, {"Xyz 15 2030", "v1.0.30.0115"},
+        {"Aug  3 2026", "v1.0.26.0803"},
+        {"Dec 31 2099", "v1.0.99.1231"},
+        {"Jan  1 2000", "v1.0.00.0101"},
+        {"Xyz 15 2030", "v1.0.30.0115"},
     };
     char out[32];
     for (auto &c : cases) {
@@ -187,7 +194,7 @@ TEST(FactorySwitches, FileRegistryAndMarker)
     EXPECT_FALSE(factory_switches(false));
 
     ASSERT_EQ(std::system(("mkdir -p '" + xdg + "/corvamix'").c_str()), 0);
-    ASSERT_TRUE(ini_set(reg, "SOFTWARE\\corvamix", "Factory", "On"));   // must be exactly "on"
+    ASSERT_TRUE(ini_set(reg, "SOFTWARE\\corvamix", "Factory", "On")); // must be exactly "on"
     EXPECT_FALSE(factory_switches(false));
     ASSERT_TRUE(ini_set(reg, "SOFTWARE\\corvamix", "Factory", "on"));
     EXPECT_TRUE(factory_switches(false));
@@ -216,7 +223,7 @@ TEST(Startup, BuildsThePageTreeAndShowsTheBriefPage)
 {
     in_temp_dir tmp;
     fresh_screen();
-    register_page(&main_page_desc);   // earlier tests used up the start-up registrations
+    register_page(&main_page_desc); // earlier tests used up the start-up registrations
     std::vector<const char *> args = {"kl57", "-link", "demo"};
     ASSERT_EQ(app_init(int(args.size()), const_cast<char **>(args.data())), -1);
     EXPECT_TRUE(app_ready);

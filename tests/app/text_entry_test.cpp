@@ -91,7 +91,7 @@ TEST_F(TextEntry, EmptyTextNeedsBit14AndFlagsPassOnlyTheLowByte)
     open(0x12AB, "x");
     text_edit_control(TF_BACKSPACE);
     text_edit_control(TF_ENTER);
-    EXPECT_TRUE(done_calls.empty());   // cancelled silently
+    EXPECT_TRUE(done_calls.empty()); // cancelled silently
     EXPECT_FALSE(text_edit_active());
 
     open(TEXT_EDIT_EMPTY_OK | 0x2AB, "x");
@@ -122,18 +122,18 @@ TEST_F(TextEntry, AtMost31CharactersAreTyped)
     std::string thirty_one(31, 'a');
     text_edit_type(thirty_one.c_str());
     EXPECT_EQ(text_edit_field().text, thirty_one);
-    text_edit_type("b");            // the 32nd is refused
+    text_edit_type("b"); // the 32nd is refused
     text_edit_type("中");
     EXPECT_EQ(tf_length(text_edit_field()), 31);
-    text_edit_control(TF_BACKSPACE);   // backspace still works
+    text_edit_control(TF_BACKSPACE); // backspace still works
     EXPECT_EQ(tf_length(text_edit_field()), 30);
-    text_edit_type("中文");         // counted in characters, not bytes
+    text_edit_type("中文"); // counted in characters, not bytes
     EXPECT_EQ(tf_length(text_edit_field()), 31);
     EXPECT_EQ(text_edit_field().text, std::string(30, 'a') + "中");
     text_edit_key(tf_key::home);
-    text_edit_key(tf_key::del);     // Delete works at the limit
+    text_edit_key(tf_key::del); // Delete works at the limit
     EXPECT_EQ(tf_length(text_edit_field()), 30);
-    text_edit_control(TF_CTRL_Z);   // and so does undo
+    text_edit_control(TF_CTRL_Z); // and so does undo
     EXPECT_EQ(tf_length(text_edit_field()), 31);
 }
 
@@ -171,7 +171,7 @@ TEST_F(TextEntry, CopyCutAndCursorKeys)
     clip_text.clear();
     text_edit_control(TF_CTRL_C);
     EXPECT_EQ(clip_text, "abc");
-    text_edit_key(tf_key::left);   // leaves the selection at the start
+    text_edit_key(tf_key::left); // leaves the selection at the start
     text_edit_type("x");
     EXPECT_EQ(text_edit_field().text, "xabc");
     text_edit_key(tf_key::end);
@@ -196,7 +196,7 @@ TEST_F(TextEntry, ATapOutsideAcceptsOnlyWithBit15)
     EXPECT_FALSE(text_edit_active());
 
     open(TEXT_EDIT_TAP_ACCEPTS, "keep");
-    tap(200, 120);   // on the field itself: nothing
+    tap(200, 120); // on the field itself: nothing
     EXPECT_TRUE(text_edit_active());
     tap(900, 600);
     ASSERT_EQ(done_calls.size(), 1u);
@@ -237,7 +237,7 @@ TEST_F(TextEntry, EditPenSitsAtTheRightEndOfTheArea)
     gui::obj *b = edit_button_obj();
     ASSERT_TRUE(b);
     EXPECT_EQ(b->parent, box);
-    EXPECT_EQ(b->coords.x2, box->coords.x2 - 2);   // inside the border
+    EXPECT_EQ(b->coords.x2, box->coords.x2 - 2); // inside the border
     EXPECT_EQ(b->coords.y1, box->coords.y1);
     pen_calls = 0;
     gui::obj_send(b, gui::ev_short_clicked);

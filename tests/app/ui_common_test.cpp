@@ -42,7 +42,7 @@ TEST_F(UiTest, StackShowsOneChild)
     stack_show_index(st, 2);
     EXPECT_EQ(stack_visible_index(st), 2);
     EXPECT_TRUE(gui::obj_has_flag(c[0], gui::flag_hidden));
-    stack_show_index(st, 3);   // out of range: nothing changes
+    stack_show_index(st, 3); // out of range: nothing changes
     EXPECT_EQ(stack_visible_index(st), 2);
     stack_show(st, c[1]);
     EXPECT_EQ(stack_visible(st), c[1]);
@@ -69,13 +69,13 @@ TEST_F(UiTest, RadioGroupMovesTheCheckedState)
     gui::obj_send(m[1], gui::ev_clicked);
     EXPECT_EQ(radio_selected(g), m[1]);
     EXPECT_TRUE(gui::obj_has_state(m[1], gui::state_checked));
-    EXPECT_EQ(radio_calls, (std::vector<gui::obj *>{m[1]}));
+    EXPECT_EQ(radio_calls, (std::vector<gui::obj *> {m[1]}));
     EXPECT_EQ(value_changes, 1);
 
     gui::obj_send(m[2], gui::ev_clicked);
     EXPECT_FALSE(gui::obj_has_state(m[1], gui::state_checked));
     EXPECT_TRUE(gui::obj_has_state(m[2], gui::state_checked));
-    EXPECT_EQ(value_changes, 3);   // the old one lost, the new one gained
+    EXPECT_EQ(value_changes, 3); // the old one lost, the new one gained
 
     // Selecting from code: no callback; the selected one again does nothing.
     value_changes = 0;
@@ -249,19 +249,19 @@ TEST_F(UiTest, OptionMenuEndsAtTheFirstEmptyText)
     int v;
     gui::obj *box = option_menu(nullptr, "title", opts, option_chosen, &v);
     ASSERT_TRUE(box);
-    EXPECT_EQ(gui::obj_child_count(box), 3u);   // title and two buttons
+    EXPECT_EQ(gui::obj_child_count(box), 3u); // title and two buttons
     chosen.clear();
     gui::obj_send(gui::obj_child(box, 2), gui::ev_clicked);
-    EXPECT_EQ(chosen, (std::vector<std::string>{"2v"}));
-    EXPECT_EQ(gui::obj_child_count(gui::screen_active()), 0u);   // closed
+    EXPECT_EQ(chosen, (std::vector<std::string> {"2v"}));
+    EXPECT_EQ(gui::obj_child_count(gui::screen_active()), 0u); // closed
 
     const char *none[] = {"", nullptr};
     gui::obj *host = gui::obj_create(gui::screen_active());
     box = option_menu(host, "empty", none, option_chosen, nullptr);
     EXPECT_EQ(gui::obj_child_count(box), 1u);
-    option_menu_close(host);   // not a menu: nothing happens
+    option_menu_close(host); // not a menu: nothing happens
     EXPECT_EQ(gui::obj_child_count(host), 1u);
-    option_menu_close(box->parent);   // the layer closes it too
+    option_menu_close(box->parent); // the layer closes it too
     EXPECT_EQ(gui::obj_child_count(host), 0u);
 }
 

@@ -21,7 +21,10 @@ struct ring_fixture : ::testing::Test {
     stream_ring *ring = ring_create(1024, false);
     uint8_t buf[FRAME_BUFFER_SIZE];
     ~ring_fixture() override { ring_free(ring); }
-    void put(const bytes &b) { ASSERT_EQ(ring_write(ring, b.data(), int(b.size())), int(b.size())); }
+    void put(const bytes &b)
+    {
+        ASSERT_EQ(ring_write(ring, b.data(), int(b.size())), int(b.size()));
+    }
     bytes next(bool peek = false)
     {
         int n = frame_parse(ring, buf, sizeof buf, peek);
@@ -39,7 +42,12 @@ TEST(Frame, CrcCheckValue)
 
 TEST(Frame, FixedFramesAreBuiltFromCodeAndPayload)
 {
-    struct { const uint8_t *frame; int len; uint8_t code; bytes payload; } cases[] = {
+    struct {
+        const uint8_t *frame;
+        int len;
+        uint8_t code;
+        bytes payload;
+    } cases[] = {
         {probe_frame, PROBE_FRAME_LEN, 6, {0, 0}},
         {probe_answer_frame, PROBE_ANSWER_LEN, 6, {0, 0, 0, 0}},
         {discovery_request_frame, DISCOVERY_REQUEST_LEN, 0, {0}},
@@ -48,7 +56,8 @@ TEST(Frame, FixedFramesAreBuiltFromCodeAndPayload)
         EXPECT_EQ(build(c.code, c.payload), bytes(c.frame, c.frame + c.len));
         EXPECT_TRUE(datagram_check(c.frame, size_t(c.len)));
     }
-    EXPECT_EQ(bytes(probe_frame, probe_frame + 7), (bytes{0x80, 0x05, 0x06, 0x00, 0x00, 0x13, 0xC5}));
+    EXPECT_EQ(bytes(probe_frame, probe_frame + 7),
+              (bytes {0x80, 0x05, 0x06, 0x00, 0x00, 0x13, 0xC5}));
 }
 
 TEST(Frame, BuildLimitsAndPayloadInPlace)
@@ -57,8 +66,8 @@ TEST(Frame, BuildLimitsAndPayloadInPlace)
     bytes payload(252, 0xAB);
     EXPECT_EQ(frame_build(buf, 257, 3, payload.data(), 252), 257);
     EXPECT_EQ(buf[1], 255);
-    EXPECT_EQ(frame_build(buf, 256, 3, payload.data(), 252), 0);   // buffer too small
-    EXPECT_EQ(frame_build(buf, 260, 3, payload.data(), 253), 0);   // L would overflow
+    EXPECT_EQ(frame_build(buf, 256, 3, payload.data(), 252), 0); // buffer too small
+    EXPECT_EQ(frame_build(buf, 260, 3, payload.data(), 253), 0); // L would overflow
 
     // Payload already at offset 3 is used as it stands.
     std::memcpy(buf + 3, "\x12\x34\x56\x78", 4);
@@ -71,9 +80,9 @@ TEST(Frame, DatagramCheck)
     bytes f = build(3, {0, 1, 0, 2});
     EXPECT_TRUE(datagram_check(f.data(), f.size()));
     bytes longer = f;
-    longer.push_back(0x55);   // trailing bytes do not matter
+    longer.push_back(0x55); // trailing bytes do not matter
     EXPECT_TRUE(datagram_check(longer.data(), longer.size()));
-    EXPECT_FALSE(datagram_check(f.data(), f.size() - 1));   // never reads past the datagram
+    EXPECT_FALSE(datagram_check(f.data(), f.size() - 1)); // never reads past the datagram
     bytes bad = f;
     bad[3] ^= 1;
     EXPECT_FALSE(datagram_check(bad.data(), bad.size()));
@@ -124,7 +133,7 @@ TEST_F(ring_fixture, StalledHeadIsSkippedByThePeekRound)
     bytes f = build(6, {0, 1, 0, 2});
     put({0x80, 0xFF});
     put(f);
-    EXPECT_EQ(next(false), bytes());   // waits for 257 bytes
+    EXPECT_EQ(next(false), bytes()); // waits for 257 bytes
     EXPECT_EQ(ring_used(ring), int(f.size()) + 2);
     EXPECT_EQ(next(true), f);
     EXPECT_EQ(ring_used(ring), 0);
@@ -136,7 +145,7 @@ TEST_F(ring_fixture, FramesBackToBackAndPartialArrival)
     put(a);
     put(bytes(b.begin(), b.begin() + 5));
     EXPECT_EQ(next(), a);
-    EXPECT_EQ(next(), bytes());              // b still arriving: kept
+    EXPECT_EQ(next(), bytes()); // b still arriving: kept
     EXPECT_EQ(ring_used(ring), 5);
     put(bytes(b.begin() + 5, b.end()));
     EXPECT_EQ(next(), b);
@@ -165,14 +174,14 @@ TEST_F(ring_fixture, PeekLeavesAnIncompleteHeadWhenNothingFollows)
     bytes f = build(6, {0, 1, 0, 2});
     put(bytes(f.begin(), f.end() - 1));
     EXPECT_EQ(next(true), bytes());
-    EXPECT_EQ(ring_used(ring), int(f.size()) - 1);   // peek discards nothing on failure
+    EXPECT_EQ(ring_used(ring), int(f.size()) - 1); // peek discards nothing on failure
     put({f.back()});
     EXPECT_EQ(next(true), f);
 }
 
 TEST_F(ring_fixture, FrameLongerThanTheBufferIsDiscarded)
 {
-    bytes big = build(3, bytes(252, 0x42));   // 257 bytes, buffer holds 256
+    bytes big = build(3, bytes(252, 0x42)); // 257 bytes, buffer holds 256
     bytes small = build(6, {0, 1, 0, 2});
     put({0x00});
     put(big);
@@ -180,7 +189,7 @@ TEST_F(ring_fixture, FrameLongerThanTheBufferIsDiscarded)
     EXPECT_EQ(next(), small);
     EXPECT_EQ(ring_used(ring), 0);
 
-    bytes fits = build(3, bytes(251, 0x42));   // exactly 256
+    bytes fits = build(3, bytes(251, 0x42)); // exactly 256
     put(fits);
     EXPECT_EQ(next(), fits);
 }

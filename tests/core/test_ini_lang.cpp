@@ -41,26 +41,24 @@ struct in_temp_dir : ::testing::Test {
 
 TEST(Ini, LookupRules)
 {
-    const char text[] =
-        "; comment\n"
-        "top=ignored\n"
-        "[Other]\nLANG=xx\n"
-        "[ App ]\r\n"
-        "  Lang =  en  \r\n"
-        "broken line\n"
-        "=novalue\n"
-        "[unclosed\n"
-        "DEBUG=yes\n"
-        "[app]\n"
-        "later=1\n";
-    struct { const char *sec, *key, *want; } cases[] = {
-        {"app", "LANG", "en"},        // case-insensitive, trimmed, CRLF
-        {"APP", "lang", "en"},
-        {"app", "DEBUG", "yes"},      // a broken header does not end the section
-        {"app", "later", "1"},        // a repeated section is searched too
-        {"other", "lang", "xx"},
-        {"app", "top", "def"},
-        {"missing", "LANG", "def"},
+    const char text[] = "; comment\n"
+                        "top=ignored\n"
+                        "[Other]\nLANG=xx\n"
+                        "[ App ]\r\n"
+                        "  Lang =  en  \r\n"
+                        "broken line\n"
+                        "=novalue\n"
+                        "[unclosed\n"
+                        "DEBUG=yes\n"
+                        "[app]\n"
+                        "later=1\n";
+    struct {
+        const char *sec, *key, *want;
+    } cases[] = {
+        {"app", "LANG", "en"},                            // case-insensitive, trimmed, CRLF
+        {"APP", "lang", "en"},   {"app", "DEBUG", "yes"}, // a broken header does not end the section
+        {"app", "later", "1"},                            // a repeated section is searched too
+        {"other", "lang", "xx"}, {"app", "top", "def"},   {"missing", "LANG", "def"},
         {"app", "", "def"},
     };
     for (auto &c : cases) {
@@ -80,11 +78,12 @@ TEST(Ini, LookupRules)
 
 TEST_F(in_temp_dir, SetCreatesFileAndPreservesEverythingElse)
 {
-    EXPECT_EQ(get("x.ini", "app", "LANG", "none"), "none");   // missing file
+    EXPECT_EQ(get("x.ini", "app", "LANG", "none"), "none"); // missing file
     ASSERT_TRUE(ini_set("x.ini", "app", "LANG", "en"));
     EXPECT_EQ(slurp("x.ini"), "[app]\nLANG=en\n");
 
-    spit("x.ini", "# mine\n[net]\nip=1.2.3.4\n[APP]\nDEBUG=yes\nlang = zh-cn\n\n[tail]\nk=v\njunk\n");
+    spit("x.ini",
+         "# mine\n[net]\nip=1.2.3.4\n[APP]\nDEBUG=yes\nlang = zh-cn\n\n[tail]\nk=v\njunk\n");
     ASSERT_TRUE(ini_set("x.ini", "App", "LANG", "en"));
     EXPECT_EQ(slurp("x.ini"),
               "# mine\n[net]\nip=1.2.3.4\n[APP]\nDEBUG=yes\nLANG=en\n\n[tail]\nk=v\njunk\n");
@@ -130,7 +129,9 @@ TEST(Lang, Lookup)
     ASSERT_EQ(lang_register(lang_list), 0);
 
     // The first registered language is current: English.
-    struct { const char *zh, *en; } english[] = {
+    struct {
+        const char *zh, *en;
+    } english[] = {
         {"主页", "HOME"},
         {"分层%d", "LAYER%d"},
         {"群组%d", "DCA%d"},
@@ -139,20 +140,21 @@ TEST(Lang, Lookup)
         {"关", "OFF"},
         {"调用场景%d. 是否继续?", "Call scene %d. Continue?"},
         {"导出场景成功!: EXPORT SCENE SUCCESS!", "导出场景成功!: EXPORT SCENE SUCCESS!"},
-        {"我的吉他", "我的吉他"},   // a user's name
+        {"我的吉他", "我的吉他"}, // a user's name
         {"", ""},
     };
     for (auto &c : english)
         EXPECT_STREQ(lang_text(c.zh), c.en) << c.zh;
 
     EXPECT_EQ(lang_select("fr"), -1);
-    EXPECT_STREQ(lang_text("主页"), "HOME");   // unchanged
+    EXPECT_STREQ(lang_text("主页"), "HOME"); // unchanged
     ASSERT_EQ(lang_select("zh-cn"), 0);
     for (auto &c : english)
         EXPECT_STREQ(lang_text(c.zh), c.zh);
 
     // A language without a table falls back to the first registered one.
-    static const lang_record no_table[] = {{"en", lang_rows_en}, {"xx", nullptr}, {nullptr, nullptr}};
+    static const lang_record no_table[] = {
+        {"en", lang_rows_en}, {"xx", nullptr}, {nullptr, nullptr}};
     ASSERT_EQ(lang_register(no_table), 0);
     ASSERT_EQ(lang_select("xx"), 0);
     EXPECT_STREQ(lang_text("监听"), "SOLO");
@@ -160,7 +162,7 @@ TEST(Lang, Lookup)
 
 TEST_F(in_temp_dir, LangLoadSaveAndStartup)
 {
-    EXPECT_STREQ(lang_load(), "zh-cn");   // no file
+    EXPECT_STREQ(lang_load(), "zh-cn"); // no file
     lang_startup();
     EXPECT_FALSE(lang_en);
     EXPECT_STREQ(lang_text("主页"), "主页");
@@ -176,7 +178,7 @@ TEST_F(in_temp_dir, LangLoadSaveAndStartup)
     spit("nativecfg.ini", "[app]\nLANG=english\n");
     lang_startup();
     EXPECT_FALSE(lang_en);                   // only exactly "en" counts
-    EXPECT_STREQ(lang_text("主页"), "HOME");  // unknown code keeps the first language
+    EXPECT_STREQ(lang_text("主页"), "HOME"); // unknown code keeps the first language
     spit("nativecfg.ini", "[app]\nLANG=averyveryverylongcode\n");
-    EXPECT_EQ(std::strlen(lang_load()), 11u);   // 12-byte buffer
+    EXPECT_EQ(std::strlen(lang_load()), 11u); // 12-byte buffer
 }

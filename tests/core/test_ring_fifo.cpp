@@ -59,12 +59,12 @@ TEST(Ring, WrapsAndOverwritesOldestBytes)
     stream_ring *r = ring_create(8, true);
     auto a = seq(6, 0), b = seq(5, 100);
     ring_write(r, a.data(), 6);
-    EXPECT_EQ(ring_discard(r, 4), 4);   // read position 4
-    ring_write(r, b.data(), 5);         // wraps: holds 4,5,100..104
-    EXPECT_EQ(contents(r), (std::vector<uint8_t>{4, 5, 100, 101, 102, 103, 104}));
+    EXPECT_EQ(ring_discard(r, 4), 4); // read position 4
+    ring_write(r, b.data(), 5);       // wraps: holds 4,5,100..104
+    EXPECT_EQ(contents(r), (std::vector<uint8_t> {4, 5, 100, 101, 102, 103, 104}));
     auto c = seq(3, 200);
-    EXPECT_EQ(ring_write(r, c.data(), 3), 3);   // drops the two oldest bytes
-    EXPECT_EQ(contents(r), (std::vector<uint8_t>{100, 101, 102, 103, 104, 200, 201, 202}));
+    EXPECT_EQ(ring_write(r, c.data(), 3), 3); // drops the two oldest bytes
+    EXPECT_EQ(contents(r), (std::vector<uint8_t> {100, 101, 102, 103, 104, 200, 201, 202}));
     EXPECT_EQ(r->full, 1);
 
     uint8_t x = 0;
@@ -88,7 +88,7 @@ TEST(Fifo, HoldsSizeMinusOneBytes)
     fifo_init(&f, storage, 1024);
     for (int i = 0; i < 1023; i++)
         ASSERT_TRUE(fifo_push(&f, uint8_t(i)));
-    EXPECT_FALSE(fifo_push(&f, 0xEE));   // the 1024th is dropped
+    EXPECT_FALSE(fifo_push(&f, 0xEE)); // the 1024th is dropped
     EXPECT_EQ(fifo_count(&f), 1023);
     uint8_t b;
     for (int i = 0; i < 1023; i++) {
@@ -112,7 +112,7 @@ void producer(void *arg)
     stress *s = static_cast<stress *>(arg);
     for (int i = 0; i < s->total; i++)
         while (!fifo_push(&s->fifo, uint8_t(i * 7)))
-            std::this_thread::yield();   // full: the consumer frees space
+            std::this_thread::yield(); // full: the consumer frees space
 }
 
 } // namespace
@@ -154,9 +154,9 @@ TEST(Fifo, ChunkWriteAndReadWrap)
     uint8_t in[20], out[20];
     for (int i = 0; i < 20; i++)
         in[i] = uint8_t(i + 1);
-    EXPECT_EQ(fifo_write(&f, in, 20), 15);   // size - 1 fit
+    EXPECT_EQ(fifo_write(&f, in, 20), 15); // size - 1 fit
     EXPECT_EQ(fifo_read(&f, out, 10), 10);
-    EXPECT_EQ(fifo_write(&f, in, 8), 8);      // wraps the end of the storage
+    EXPECT_EQ(fifo_write(&f, in, 8), 8); // wraps the end of the storage
     EXPECT_EQ(fifo_count(&f), 13);
     EXPECT_EQ(fifo_read(&f, out, 20), 13);
     for (int i = 0; i < 5; i++)
@@ -215,10 +215,12 @@ TEST(Fifo, TwoThreadChunkStress)
 
 TEST(Thread, StartsRunsAndJoins)
 {
-    std::atomic<int> ran{0};
+    std::atomic<int> ran {0};
     thread_rec t;
-    ASSERT_EQ(thread_start(&t, [](void *p) { static_cast<std::atomic<int> *>(p)->store(42); }, &ran), 0);
+    ASSERT_EQ(thread_start(
+                  &t, [](void *p) { static_cast<std::atomic<int> *>(p)->store(42); }, &ran),
+              0);
     thread_join(t.id);
     EXPECT_EQ(ran.load(), 42);
-    thread_join(thread_id());   // id 0 is ignored
+    thread_join(thread_id()); // id 0 is ignored
 }

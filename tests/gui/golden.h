@@ -18,9 +18,9 @@ struct golden_tolerance {
 };
 
 // Returns an empty string when the display matches, else a description of the mismatch.
-std::string golden_check(const gui::display* d, const char* name, golden_tolerance tol = {});
+std::string golden_check(const gui::display *d, const char *name, golden_tolerance tol = {});
 // The same against <source>/<folder>/NAME.png (folder relative to the source tree).
-std::string golden_check_in(const char* folder, const gui::display* d, const char* name,
+std::string golden_check_in(const char *folder, const gui::display *d, const char *name,
                             golden_tolerance tol = {});
 
-}  // namespace guitest
+} // namespace guitest

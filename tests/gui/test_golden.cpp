@@ -13,35 +13,45 @@ using guitest::GuiTest;
 
 namespace {
 
-const char* dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-const char* cjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+const char *dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char *cjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
 
 // A scene drawn by one callback in the draw event of a full-screen object.
 class GoldenTest : public GuiTest {
 protected:
-    void draw_scene(void (*fn)(draw_ctx* ctx), color bg = 0xFFFF) {
-        obj* canvas = obj_create(scr);
+    void draw_scene(void (*fn)(draw_ctx *ctx), color bg = 0xFFFF)
+    {
+        obj *canvas = obj_create(scr);
         obj_remove_all_styles(canvas);
         obj_resize(canvas, pct(100), pct(100));
         set_bg_color(canvas, bg);
         set_bg_opa(canvas, opa_cover);
-        obj_listen(canvas, [](event* e) { ((void (*)(draw_ctx*))e->user_data)(event_draw_ctx(e)); }, ev_draw_main,
-                   (void*)fn);
+        obj_listen(
+            canvas, [](event *e) { ((void (*)(draw_ctx *))e->user_data)(event_draw_ctx(e)); },
+            ev_draw_main, (void *)fn);
         display_refresh(disp);
     }
 };
 
 // A 24 x 24 RGBA PNG: a red disc fading out to transparent, a blue bar, made in memory.
-image* make_png() {
+image *make_png()
+{
     const int n = 24;
     std::vector<uint8_t> rgba(n * n * 4);
     for (int y = 0; y < n; y++)
         for (int x = 0; x < n; x++) {
-            uint8_t* p = &rgba[(y * n + x) * 4];
+            uint8_t *p = &rgba[(y * n + x) * 4];
             float d = std::hypot(x + 0.5f - 12, y + 0.5f - 12);
-            p[0] = 230; p[1] = 40; p[2] = 40;
+            p[0] = 230;
+            p[1] = 40;
+            p[2] = 40;
             p[3] = d < 9 ? 255 : d < 12 ? (uint8_t)(255 * (12 - d) / 3) : 0;
-            if (x >= 10 && x < 14) { p[0] = 20; p[1] = 60; p[2] = 220; p[3] = 255; }
+            if (x >= 10 && x < 14) {
+                p[0] = 20;
+                p[1] = 60;
+                p[2] = 220;
+                p[3] = 255;
+            }
         }
     png_image pi;
     memset(&pi, 0, sizeof(pi));
@@ -56,10 +66,11 @@ image* make_png() {
     return image_decode_png(buf.data(), size);
 }
 
-}  // namespace
+} // namespace
 
-TEST_F(GoldenTest, Rectangles) {
-    draw_scene([](draw_ctx* ctx) {
+TEST_F(GoldenTest, Rectangles)
+{
+    draw_scene([](draw_ctx *ctx) {
         rect_paint p;
         rect_paint_init(&p);
         p.bg_color = 0x5AEB;
@@ -128,32 +139,33 @@ TEST_F(GoldenTest, Rectangles) {
     EXPECT_EQ(guitest::golden_check(disp, "rects"), "");
 }
 
-TEST_F(GoldenTest, LinesPolygonsArcs) {
-    draw_scene([](draw_ctx* ctx) {
+TEST_F(GoldenTest, LinesPolygonsArcs)
+{
+    draw_scene([](draw_ctx *ctx) {
         line_paint l;
         line_paint_init(&l);
         l.col = 0x0000;
         for (int w = 1; w <= 4; w++) {
             l.width = w;
-            draw_line(ctx, &l, point{10, 10 + w * 8}, point{100, 10 + w * 8});
-            draw_line(ctx, &l, point{10 + w * 8, 50}, point{10 + w * 8, 100});
+            draw_line(ctx, &l, point {10, 10 + w * 8}, point {100, 10 + w * 8});
+            draw_line(ctx, &l, point {10 + w * 8, 50}, point {10 + w * 8, 100});
         }
         l.width = 1;
-        draw_line(ctx, &l, point{60, 50}, point{150, 100});
+        draw_line(ctx, &l, point {60, 50}, point {150, 100});
         l.width = 3;
         l.col = 0xF800;
-        draw_line(ctx, &l, point{60, 100}, point{150, 60});
+        draw_line(ctx, &l, point {60, 100}, point {150, 60});
         l.width = 8;
         l.round_start = l.round_end = true;
         l.col = palette_main(palette::blue);
-        draw_line(ctx, &l, point{170, 20}, point{230, 90});
+        draw_line(ctx, &l, point {170, 20}, point {230, 90});
         l.round_start = l.round_end = false;
         l.width = 2;
         l.dash_width = 6;
         l.dash_gap = 4;
         l.col = palette_main(palette::green);
-        draw_line(ctx, &l, point{120, 15}, point{300, 15});
-        draw_line(ctx, &l, point{250, 30}, point{310, 100});
+        draw_line(ctx, &l, point {120, 15}, point {300, 15});
+        draw_line(ctx, &l, point {250, 30}, point {310, 100});
 
         rect_paint p;
         rect_paint_init(&p);
@@ -163,7 +175,7 @@ TEST_F(GoldenTest, LinesPolygonsArcs) {
         point star[5];
         for (int i = 0; i < 5; i++) {
             double a = -M_PI / 2 + i * 4 * M_PI / 5;
-            star[i] = point{(coord)(150 + 40 * std::cos(a)), (coord)(165 + 40 * std::sin(a))};
+            star[i] = point {(coord)(150 + 40 * std::cos(a)), (coord)(165 + 40 * std::sin(a))};
         }
         p.bg_color = palette_main(palette::amber);
         p.bg_opa = 200;
@@ -178,30 +190,31 @@ TEST_F(GoldenTest, LinesPolygonsArcs) {
         arc_paint_init(&a);
         a.col = palette_main(palette::red);
         a.width = 6;
-        draw_arc(ctx, &a, point{280, 150}, 30, 135, 45);
+        draw_arc(ctx, &a, point {280, 150}, 30, 135, 45);
         a.col = palette_main(palette::teal);
         a.width = 4;
         a.rounded = true;
-        draw_arc(ctx, &a, point{280, 150}, 20, 270, 90);
+        draw_arc(ctx, &a, point {280, 150}, 20, 270, 90);
         a.rounded = false;
         a.width = 40;
         a.col = palette_main(palette::indigo);
-        draw_arc(ctx, &a, point{280, 210}, 20, 0, 0);  // full disc
+        draw_arc(ctx, &a, point {280, 210}, 20, 0, 0); // full disc
     });
     EXPECT_EQ(guitest::golden_check(disp, "lines"), "");
 }
 
-TEST_F(GoldenTest, TextLatinAndChinese) {
-    static font* f16;
-    static font* zh;
+TEST_F(GoldenTest, TextLatinAndChinese)
+{
+    static font *f16;
+    static font *zh;
     f16 = font_open(dejavu, 16);
     zh = font_open(cjk, 18);
     ASSERT_NE(f16, nullptr);
     ASSERT_NE(zh, nullptr);
-    static font* f24;
+    static font *f24;
     f24 = font_open(dejavu, 24);
     font_set_fallback(f24, zh);
-    draw_scene([](draw_ctx* ctx) {
+    draw_scene([](draw_ctx *ctx) {
         text_paint t;
         text_paint_init(&t);
         t.fnt = f16;
@@ -244,78 +257,83 @@ TEST_F(GoldenTest, TextLatinAndChinese) {
     font_close(zh);
 }
 
-TEST_F(GoldenTest, Images) {
-    static image* img;
+TEST_F(GoldenTest, Images)
+{
+    static image *img;
     img = make_png();
     ASSERT_NE(img, nullptr);
     EXPECT_EQ(img->header.cf, color_format::rgb565a8);
-    draw_scene([](draw_ctx* ctx) {
-        image_paint p;
-        image_paint_init(&p);
-        draw_image(ctx, &p, area_of(10, 10, 24, 24), img);
-        p.recolor = 0x07E0;
-        p.recolor_opa = 200;
-        draw_image(ctx, &p, area_of(50, 10, 24, 24), img);
-        image_paint_init(&p);
-        p.opacity = 100;
-        draw_image(ctx, &p, area_of(90, 10, 24, 24), img);
-        image_paint_init(&p);
-        draw_image(ctx, &p, area_of(130, 10, 72, 24), img);  // tiled
-        image_paint_init(&p);
-        p.zoom = 512;
-        draw_image(ctx, &p, area_of(40, 80, 24, 24), img);
-        p.zoom = 256;
-        p.angle = 300;
-        draw_image(ctx, &p, area_of(150, 80, 24, 24), img);
-        p.angle = 450;
-        p.pivot = point{0, 0};
-        draw_image(ctx, &p, area_of(220, 70, 24, 24), img);
-        // Off-screen image rendered once and blitted row-wise.
-        static image* off = nullptr;
-        if (!off) {
-            off = image_new(20, 60, color_format::rgb565);
-            draw_ctx oc;
-            draw_ctx_for_image(&oc, off);
-            rect_paint r;
-            rect_paint_init(&r);
-            r.bg_color = 0x0406;
-            draw_rect(&oc, &r, area_of(0, 0, 20, 60));
-            r.bg_color = 0xD0A2;
-            draw_rect(&oc, &r, area_of(0, 0, 20, 20));
-        }
-        draw_blit(ctx, off, point{20, 150}, 10, 59);
-        // Direct pixels: a small checker.
-        for (coord y = 150; y < 170; y++)
-            for (coord x = 60; x < 80; x++)
-                if (color* px = draw_pixel(ctx, x, y)) *px = ((x + y) & 1) ? 0x0000 : 0xFFFF;
-    }, 0xC618);
+    draw_scene(
+        [](draw_ctx *ctx) {
+            image_paint p;
+            image_paint_init(&p);
+            draw_image(ctx, &p, area_of(10, 10, 24, 24), img);
+            p.recolor = 0x07E0;
+            p.recolor_opa = 200;
+            draw_image(ctx, &p, area_of(50, 10, 24, 24), img);
+            image_paint_init(&p);
+            p.opacity = 100;
+            draw_image(ctx, &p, area_of(90, 10, 24, 24), img);
+            image_paint_init(&p);
+            draw_image(ctx, &p, area_of(130, 10, 72, 24), img); // tiled
+            image_paint_init(&p);
+            p.zoom = 512;
+            draw_image(ctx, &p, area_of(40, 80, 24, 24), img);
+            p.zoom = 256;
+            p.angle = 300;
+            draw_image(ctx, &p, area_of(150, 80, 24, 24), img);
+            p.angle = 450;
+            p.pivot = point {0, 0};
+            draw_image(ctx, &p, area_of(220, 70, 24, 24), img);
+            // Off-screen image rendered once and blitted row-wise.
+            static image *off = nullptr;
+            if (!off) {
+                off = image_new(20, 60, color_format::rgb565);
+                draw_ctx oc;
+                draw_ctx_for_image(&oc, off);
+                rect_paint r;
+                rect_paint_init(&r);
+                r.bg_color = 0x0406;
+                draw_rect(&oc, &r, area_of(0, 0, 20, 60));
+                r.bg_color = 0xD0A2;
+                draw_rect(&oc, &r, area_of(0, 0, 20, 20));
+            }
+            draw_blit(ctx, off, point {20, 150}, 10, 59);
+            // Direct pixels: a small checker.
+            for (coord y = 150; y < 170; y++)
+                for (coord x = 60; x < 80; x++)
+                    if (color *px = draw_pixel(ctx, x, y))
+                        *px = ((x + y) & 1) ? 0x0000 : 0xFFFF;
+        },
+        0xC618);
     EXPECT_EQ(guitest::golden_check(disp, "images"), "");
     image_free(img);
 }
 
-TEST_F(GoldenTest, ObjectScene) {
-    static font* f14;
+TEST_F(GoldenTest, ObjectScene)
+{
+    static font *f14;
     f14 = font_open(dejavu, 14);
     font_set_default(f14);
-    obj* card = obj_create(scr);
+    obj *card = obj_create(scr);
     obj_resize(card, 200, 140);
     obj_place(card, align::top_left, 10, 10);
     flex_set(card, flex_flow::row_wrap);
     set_shadow_width(card, 12);
     set_shadow_opa(card, 80);
-    obj* b1 = button_create(card);
-    obj* l1 = label_create(b1);
+    obj *b1 = button_create(card);
+    obj *l1 = label_create(b1);
     label_set_text(l1, "Plain");
-    obj* b2 = button_create(card);
+    obj *b2 = button_create(card);
     label_set_text(label_create(b2), "Checked");
     obj_set_state(b2, state_checked, true);
-    obj* b3 = button_create(card);
+    obj *b3 = button_create(card);
     label_set_text(label_create(b3), "Pressed");
     obj_set_state(b3, state_pressed, true);
-    obj* lab = label_create(card);
+    obj *lab = label_create(card);
     label_set_text(lab, "A label in a card");
     // Rounded box with clipped corners and a child reaching into them.
-    obj* clip = obj_create(scr);
+    obj *clip = obj_create(scr);
     obj_remove_all_styles(clip);
     obj_resize(clip, 80, 80);
     obj_place(clip, align::top_right, -10, 10);
@@ -323,20 +341,20 @@ TEST_F(GoldenTest, ObjectScene) {
     set_clip_corner(clip, true);
     set_bg_color(clip, 0x001F);
     set_bg_opa(clip, opa_cover);
-    obj* inner = obj_create(clip);
+    obj *inner = obj_create(clip);
     obj_remove_all_styles(inner);
     obj_resize(inner, 80, 40);
     set_bg_color(inner, 0xFFE0);
     set_bg_opa(inner, opa_cover);
     // Border drawn after the children.
-    obj* post = obj_create(scr);
+    obj *post = obj_create(scr);
     obj_remove_all_styles(post);
     obj_resize(post, 80, 60);
     obj_place(post, align::bottom_right, -10, -10);
     set_border_width(post, 4);
     set_border_color(post, 0xF800);
     set_border_post(post, true);
-    obj* filler = obj_create(post);
+    obj *filler = obj_create(post);
     obj_remove_all_styles(filler);
     obj_resize(filler, pct(100), pct(100));
     set_bg_opa(filler, opa_cover);

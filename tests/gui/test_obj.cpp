@@ -12,45 +12,47 @@ using guitest::GuiTest;
 
 namespace {
 std::vector<std::string> log_lines;
-void log_delete(event* e) { log_lines.push_back((const char*)e->user_data); }
-}  // namespace
+void log_delete(event *e) { log_lines.push_back((const char *)e->user_data); }
+} // namespace
 
-TEST_F(GuiTest, TreeAndDeletionSendDeleteEventsParentFirst) {
-    obj* a = obj_create(scr);
-    obj* b = obj_create(a);
-    obj* c = obj_create(b);
-    obj* d = obj_create(a);
+TEST_F(GuiTest, TreeAndDeletionSendDeleteEventsParentFirst)
+{
+    obj *a = obj_create(scr);
+    obj *b = obj_create(a);
+    obj *c = obj_create(b);
+    obj *d = obj_create(a);
     EXPECT_EQ(obj_child_count(a), 2u);
     EXPECT_EQ(obj_child(a, 0), b);
     EXPECT_EQ(obj_child(a, -1), d);
     EXPECT_EQ(obj_index(d), 1);
     EXPECT_EQ(obj_screen(c), scr);
     log_lines.clear();
-    obj_listen(a, log_delete, ev_delete, (void*)"a");
-    obj_listen(b, log_delete, ev_delete, (void*)"b");
-    obj_listen(c, log_delete, ev_delete, (void*)"c");
-    obj_listen(d, log_delete, ev_delete, (void*)"d");
+    obj_listen(a, log_delete, ev_delete, (void *)"a");
+    obj_listen(b, log_delete, ev_delete, (void *)"b");
+    obj_listen(c, log_delete, ev_delete, (void *)"c");
+    obj_listen(d, log_delete, ev_delete, (void *)"d");
     obj_delete(a);
-    EXPECT_EQ(log_lines, (std::vector<std::string>{"a", "b", "c", "d"}));
+    EXPECT_EQ(log_lines, (std::vector<std::string> {"a", "b", "c", "d"}));
     EXPECT_EQ(obj_child_count(scr), 0u);
 }
 
 namespace {
 int plain_applied, base_applied;
-void plain_apply(theme*, obj*) { plain_applied++; }
-void base_apply(theme*, obj*) { base_applied++; }
-}  // namespace
+void plain_apply(theme *, obj *) { plain_applied++; }
+void base_apply(theme *, obj *) { base_applied++; }
+} // namespace
 
-TEST_F(GuiTest, ThemeApplyCanBeSwappedForOneInit) {
-    theme t{plain_apply, nullptr, nullptr, 0, 0};
-    theme* keep = display_theme(disp);
+TEST_F(GuiTest, ThemeApplyCanBeSwappedForOneInit)
+{
+    theme t {plain_apply, nullptr, nullptr, 0, 0};
+    theme *keep = display_theme(disp);
     display_set_theme(disp, &t);
     plain_applied = base_applied = 0;
     obj_create(scr);
     EXPECT_EQ(plain_applied, 1);
     // A class swaps the hook around its own init only.
-    obj* o = class_new_object(&base_class, scr);
-    theme* th = display_theme(disp);
+    obj *o = class_new_object(&base_class, scr);
+    theme *th = display_theme(disp);
     auto saved = th->apply;
     th->apply = base_apply;
     class_init_object(o);
@@ -61,13 +63,15 @@ TEST_F(GuiTest, ThemeApplyCanBeSwappedForOneInit) {
     display_set_theme(disp, keep);
 }
 
-TEST_F(GuiTest, DeletionFromLayoutHandlersAndLaterDeletion) {
-    obj* a = obj_create(scr);
-    obj* b = obj_create(scr);
-    obj* c = obj_create(scr);
+TEST_F(GuiTest, DeletionFromLayoutHandlersAndLaterDeletion)
+{
+    obj *a = obj_create(scr);
+    obj *b = obj_create(scr);
+    obj *c = obj_create(scr);
     layout_update();
     // b deletes its sibling c when its size changes during the layout.
-    obj_listen(b, [](event* e) { obj_delete((obj*)e->user_data); }, ev_size_changed, c);
+    obj_listen(
+        b, [](event *e) { obj_delete((obj *)e->user_data); }, ev_size_changed, c);
     obj_resize(b, 33, 33);
     obj_resize(c, 44, 44);
     layout_update();
@@ -81,12 +85,13 @@ TEST_F(GuiTest, DeletionFromLayoutHandlersAndLaterDeletion) {
     EXPECT_EQ(obj_child_count(scr), 0u);
 }
 
-TEST_F(GuiTest, MoveToIndexReparentAndKinds) {
-    obj* p1 = obj_create(scr);
-    obj* p2 = obj_create(scr);
-    obj* x = obj_create(p1);
-    obj* y = label_create(p1);
-    obj* z = button_create(p1);
+TEST_F(GuiTest, MoveToIndexReparentAndKinds)
+{
+    obj *p1 = obj_create(scr);
+    obj *p2 = obj_create(scr);
+    obj *x = obj_create(p1);
+    obj *y = label_create(p1);
+    obj *z = button_create(p1);
     obj_move_to_index(z, 0);
     EXPECT_EQ(obj_index(z), 0);
     EXPECT_EQ(obj_index(x), 1);

@@ -2,10 +2,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 #include <string>
 
 #include "tests/gui/fixture.h"
@@ -14,8 +14,9 @@ using namespace gui;
 using guitest::GuiTest;
 
 namespace {
-obj* block(obj* parent, coord x, coord y, coord w, coord h, color c) {
-    obj* o = obj_create(parent);
+obj *block(obj *parent, coord x, coord y, coord w, coord h, color c)
+{
+    obj *o = obj_create(parent);
     obj_remove_all_styles(o);
     obj_resize(o, w, h);
     obj_move_to(o, x, y);
@@ -23,16 +24,17 @@ obj* block(obj* parent, coord x, coord y, coord w, coord h, color c) {
     set_bg_opa(o, opa_cover);
     return o;
 }
-}  // namespace
+} // namespace
 
-TEST_F(GuiTest, OnlyInvalidatedAreasAreDrawnAndIdleDrawsNothing) {
-    obj* a = block(scr, 10, 10, 20, 20, 0xF800);
-    obj* b = block(scr, 100, 100, 30, 10, 0x001F);
+TEST_F(GuiTest, OnlyInvalidatedAreasAreDrawnAndIdleDrawsNothing)
+{
+    obj *a = block(scr, 10, 10, 20, 20, 0xF800);
+    obj *b = block(scr, 100, 100, 30, 10, 0x001F);
     display_refresh(disp);
     EXPECT_EQ(headless_pixel(disp, 15, 15), 0xF800);
     uint32_t flushes = headless_flush_count(disp);
     uint64_t pixels = headless_flushed_pixels(disp);
-    advance(1000);  // timers, input reads and refresh timers run; nothing changed
+    advance(1000); // timers, input reads and refresh timers run; nothing changed
     EXPECT_EQ(headless_flush_count(disp), flushes);
     EXPECT_EQ(headless_flushed_pixels(disp), pixels);
 
@@ -76,9 +78,10 @@ TEST_F(GuiTest, ManySmallChangesDoNotRedrawTheWholeScreen)
         EXPECT_EQ(headless_pixel(disp, 2 + i * 6, 60), 0xF800) << i;
 }
 
-TEST_F(GuiTest, MovingHidingAndDeletingRedrawOldAndNewPlaces) {
+TEST_F(GuiTest, MovingHidingAndDeletingRedrawOldAndNewPlaces)
+{
     set_bg_color(scr, 0xFFFF);
-    obj* a = block(scr, 10, 10, 20, 20, 0xF800);
+    obj *a = block(scr, 10, 10, 20, 20, 0xF800);
     display_refresh(disp);
     obj_move_to(a, 50, 10);
     display_refresh(disp);
@@ -95,38 +98,40 @@ TEST_F(GuiTest, MovingHidingAndDeletingRedrawOldAndNewPlaces) {
     EXPECT_EQ(headless_pixel(disp, 55, 15), 0xFFFF);
 }
 
-TEST_F(GuiTest, DrawOrderChildrenClippedLayersOnTopAndFrontBack) {
-    obj* a = block(scr, 10, 10, 40, 40, 0xF800);
+TEST_F(GuiTest, DrawOrderChildrenClippedLayersOnTopAndFrontBack)
+{
+    obj *a = block(scr, 10, 10, 40, 40, 0xF800);
     block(scr, 30, 30, 40, 40, 0x001F);
-    obj* child = block(a, -10, -10, 100, 100, 0x07E0);  // clipped to a
+    obj *child = block(a, -10, -10, 100, 100, 0x07E0); // clipped to a
     (void)child;
     display_refresh(disp);
-    EXPECT_EQ(headless_pixel(disp, 35, 35), 0x001F);  // b above a's child
+    EXPECT_EQ(headless_pixel(disp, 35, 35), 0x001F); // b above a's child
     EXPECT_EQ(headless_pixel(disp, 15, 15), 0x07E0);
-    EXPECT_NE(headless_pixel(disp, 55, 5), 0x07E0);   // outside a: clipped
+    EXPECT_NE(headless_pixel(disp, 55, 5), 0x07E0); // outside a: clipped
     obj_bring_to_front(a);
     display_refresh(disp);
     EXPECT_EQ(headless_pixel(disp, 35, 35), 0x07E0);
     obj_send_to_back(a);
-    obj* top = block(layer_top(disp), 0, 0, 5, 5, 0xFFE0);
+    obj *top = block(layer_top(disp), 0, 0, 5, 5, 0xFFE0);
     (void)top;
     display_refresh(disp);
     EXPECT_EQ(headless_pixel(disp, 2, 2), 0xFFE0);
     EXPECT_EQ(headless_pixel(disp, 35, 35), 0x001F);
 }
 
-TEST_F(GuiTest, DrawEventsComeInOrderWithTheClip) {
+TEST_F(GuiTest, DrawEventsComeInOrderWithTheClip)
+{
     static std::string order;
     order.clear();
-    obj* o = block(scr, 10, 10, 50, 50, 0x0000);
-    auto note = [](event* e) {
+    obj *o = block(scr, 10, 10, 50, 50, 0x0000);
+    auto note = [](event *e) {
         switch (e->code) {
-            case ev_draw_main_begin: order += "B"; break;
-            case ev_draw_main: order += "M"; break;
-            case ev_draw_main_end: order += "E"; break;
-            case ev_draw_post: order += "P"; break;
-            case ev_draw_post_end: order += "Q"; break;
-            default: break;
+        case ev_draw_main_begin: order += "B"; break;
+        case ev_draw_main: order += "M"; break;
+        case ev_draw_main_end: order += "E"; break;
+        case ev_draw_post: order += "P"; break;
+        case ev_draw_post_end: order += "Q"; break;
+        default: break;
         }
     };
     obj_listen(o, note, ev_all, nullptr);
@@ -139,8 +144,9 @@ TEST_F(GuiTest, DrawEventsComeInOrderWithTheClip) {
     EXPECT_EQ(order, "");
 }
 
-TEST_F(GuiTest, ScreensLoadAndDisplayTheActiveOne) {
-    obj* s2 = screen_create(disp);
+TEST_F(GuiTest, ScreensLoadAndDisplayTheActiveOne)
+{
+    obj *s2 = screen_create(disp);
     set_bg_color(s2, 0x001F);
     set_bg_color(scr, 0xF800);
     display_refresh(disp);
@@ -154,23 +160,24 @@ TEST_F(GuiTest, ScreensLoadAndDisplayTheActiveOne) {
     screen_load(scr);
 }
 
-TEST(GuiFs, DriveLettersFolderDriverAndDirectories) {
+TEST(GuiFs, DriveLettersFolderDriverAndDirectories)
+{
     char tmpl[] = "/tmp/guifsXXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     std::string root = tmpl;
     mkdir((root + "/res").c_str(), 0755);
     mkdir((root + "/res/sub").c_str(), 0755);
-    FILE* f = fopen((root + "/res/a.txt").c_str(), "wb");
+    FILE *f = fopen((root + "/res/a.txt").c_str(), "wb");
     fputs("hello", f);
     fclose(f);
     ASSERT_TRUE(fs_register_folder('Z', root.c_str()));
     size_t n = 0;
-    uint8_t* data = fs_read_all("Z:res/a.txt", &n);
+    uint8_t *data = fs_read_all("Z:res/a.txt", &n);
     ASSERT_NE(data, nullptr);
-    EXPECT_EQ(std::string((char*)data, n), "hello");
+    EXPECT_EQ(std::string((char *)data, n), "hello");
     free(data);
     EXPECT_EQ(fs_read_all("Z:res/missing.txt", &n), nullptr);
-    fs_file* fh = fs_open("Z:/res/a.txt");
+    fs_file *fh = fs_open("Z:/res/a.txt");
     ASSERT_NE(fh, nullptr);
     uint32_t size = 0, pos = 0, got = 0;
     EXPECT_TRUE(fs_size(fh, &size));
@@ -183,11 +190,12 @@ TEST(GuiFs, DriveLettersFolderDriverAndDirectories) {
     EXPECT_TRUE(fs_tell(fh, &pos));
     EXPECT_EQ(pos, 5u);
     fs_close(fh);
-    fs_dir* d = fs_dir_open("Z:res");
+    fs_dir *d = fs_dir_open("Z:res");
     ASSERT_NE(d, nullptr);
     std::string names;
     char name[64];
-    while (fs_dir_read(d, name, sizeof(name)) && name[0]) names += std::string(name) + ";";
+    while (fs_dir_read(d, name, sizeof(name)) && name[0])
+        names += std::string(name) + ";";
     fs_dir_close(d);
     EXPECT_TRUE(names.find("a.txt;") != std::string::npos);
     EXPECT_TRUE(names.find("/sub;") != std::string::npos);
@@ -204,24 +212,25 @@ TEST(GuiFs, DriveLettersFolderDriverAndDirectories) {
     rmdir(root.c_str());
 }
 
-TEST(GuiImage, PngThroughDriveCacheAndInfo) {
+TEST(GuiImage, PngThroughDriveCacheAndInfo)
+{
     char tmpl[] = "/tmp/guiimgXXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     std::string root = tmpl;
     color px[6] = {0xF800, 0x07E0, 0x001F, 0xFFFF, 0x0000, 0x8410};
     ASSERT_TRUE(png_write_565((root + "/p.png").c_str(), px, 3, 2, 3));
     fs_register_folder('0', root.c_str());
-    image_header h{};
+    image_header h {};
     ASSERT_TRUE(image_info("0:p.png", &h));
     EXPECT_EQ(h.w, 3);
     EXPECT_EQ(h.h, 2);
     image_cache_drop(nullptr);
-    const image* a = image_cached("0:p.png");
+    const image *a = image_cached("0:p.png");
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->header.cf, color_format::rgb565);
     EXPECT_EQ(image_colors(a)[1], 0x07E0);
     EXPECT_EQ(image_colors(a)[5], 0x8410);
-    EXPECT_EQ(image_cached("0:p.png"), a);  // second call: from the cache
+    EXPECT_EQ(image_cached("0:p.png"), a); // second call: from the cache
     EXPECT_EQ(image_cache_bytes(), 12u);
     image_cache_drop("0:p.png");
     EXPECT_EQ(image_cache_bytes(), 0u);
@@ -230,7 +239,7 @@ TEST(GuiImage, PngThroughDriveCacheAndInfo) {
     // Not a PNG.
     const uint8_t junk[] = "not an image at all";
     EXPECT_EQ(image_decode_png(junk, sizeof(junk)), nullptr);
-    image* own = image_decode_file("0:p.png");
+    image *own = image_decode_file("0:p.png");
     ASSERT_NE(own, nullptr);
     image_free(own);
     fs_unregister('0');
@@ -238,10 +247,11 @@ TEST(GuiImage, PngThroughDriveCacheAndInfo) {
     rmdir(root.c_str());
 }
 
-TEST(GuiText, MeasureWrapAndUtf8) {
-    font* f = font_open("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 20);
+TEST(GuiText, MeasureWrapAndUtf8)
+{
+    font *f = font_open("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 20);
     ASSERT_NE(f, nullptr);
-    font* zh = font_open("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 20);
+    font *zh = font_open("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 20);
     ASSERT_NE(zh, nullptr);
     font_set_fallback(f, zh);
     coord lh = font_line_height(f);
@@ -256,7 +266,7 @@ TEST(GuiText, MeasureWrapAndUtf8) {
     EXPECT_EQ(two.y, 2 * lh + 4);
     EXPECT_EQ(text_size("a\nb\n", f, 0, 0, 1000, 0).y, 3 * lh);
     // Chinese breaks between characters; each comes from the fallback.
-    coord cw = glyph_advance(f, 0x4E2D);  // 中
+    coord cw = glyph_advance(f, 0x4E2D); // 中
     EXPECT_GT(cw, 15);
     point zh3 = text_size("中文字", f, 0, 0, 2 * cw, 0);
     EXPECT_EQ(zh3.y, 2 * lh);
@@ -278,10 +288,11 @@ TEST(GuiText, MeasureWrapAndUtf8) {
     EXPECT_EQ(font_open("/nonexistent.ttf", 12), nullptr);
 }
 
-TEST_F(GuiTest, LabelModesAndText) {
-    font* f = font_open("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 16);
+TEST_F(GuiTest, LabelModesAndText)
+{
+    font *f = font_open("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 16);
     ASSERT_NE(f, nullptr);
-    obj* l = label_create(scr);
+    obj *l = label_create(scr);
     set_text_font(l, f);
     label_set_text_fmt(l, "%d dB", -12);
     EXPECT_STREQ(label_text(l), "-12 dB");

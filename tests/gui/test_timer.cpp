@@ -7,21 +7,22 @@ using guitest::GuiTest;
 
 namespace {
 std::vector<uint32_t> runs;
-void note(timer*) { runs.push_back(guitest::fake_ms); }
-}  // namespace
+void note(timer *) { runs.push_back(guitest::fake_ms); }
+} // namespace
 
-TEST_F(GuiTest, TimerPeriodRepeatPauseResumeReady) {
+TEST_F(GuiTest, TimerPeriodRepeatPauseResumeReady)
+{
     runs.clear();
     uint32_t t0 = guitest::fake_ms;
-    timer* t = timer_add(note, 100, nullptr);
+    timer *t = timer_add(note, 100, nullptr);
     advance(250);
-    EXPECT_EQ(runs, (std::vector<uint32_t>{t0 + 100, t0 + 200}));
+    EXPECT_EQ(runs, (std::vector<uint32_t> {t0 + 100, t0 + 200}));
     timer_pause(t);
     advance(300);
     EXPECT_EQ(runs.size(), 2u);
     timer_resume(t);
     advance(1);
-    EXPECT_EQ(runs.size(), 3u);  // overdue: runs at once
+    EXPECT_EQ(runs.size(), 3u); // overdue: runs at once
     timer_make_ready(t);
     process();
     EXPECT_EQ(runs.size(), 4u);
@@ -30,30 +31,34 @@ TEST_F(GuiTest, TimerPeriodRepeatPauseResumeReady) {
     EXPECT_EQ(runs.size(), 4u);
 
     runs.clear();
-    timer* r = timer_add(note, 10, nullptr);
+    timer *r = timer_add(note, 10, nullptr);
     timer_set_repeat(r, 3);
     advance(100);
-    EXPECT_EQ(runs.size(), 3u);  // deleted itself after three runs
+    EXPECT_EQ(runs.size(), 3u); // deleted itself after three runs
 }
 
-TEST_F(GuiTest, TimerDeletingItselfAndAnotherInsideCallback) {
-    static timer* other;
+TEST_F(GuiTest, TimerDeletingItselfAndAnotherInsideCallback)
+{
+    static timer *other;
     static int count;
     count = 0;
-    other = timer_add([](timer*) { count += 100; }, 10, nullptr);
-    timer_add([](timer* self) {
-        count++;
-        timer_remove(other);
-        timer_remove(self);
-    }, 5, nullptr);
+    other = timer_add([](timer *) { count += 100; }, 10, nullptr);
+    timer_add(
+        [](timer *self) {
+            count++;
+            timer_remove(other);
+            timer_remove(self);
+        },
+        5, nullptr);
     advance(50);
     EXPECT_EQ(count, 1);
 }
 
-TEST_F(GuiTest, AsyncCallRunsOnceOnTheNextPassAndCanBeCancelled) {
+TEST_F(GuiTest, AsyncCallRunsOnceOnTheNextPassAndCanBeCancelled)
+{
     static int n;
     n = 0;
-    auto fn = [](void* p) { n += *(int*)p; };
+    auto fn = [](void *p) { n += *(int *)p; };
     int one = 1, ten = 10;
     async_call(fn, &one);
     async_call(fn, &ten);
@@ -68,11 +73,12 @@ TEST_F(GuiTest, AsyncCallRunsOnceOnTheNextPassAndCanBeCancelled) {
 namespace {
 std::vector<int32_t> values;
 int ready_count;
-void exec_cb(void*, int32_t v) { values.push_back(v); }
-void ready_cb(anim*) { ready_count++; }
-}  // namespace
+void exec_cb(void *, int32_t v) { values.push_back(v); }
+void ready_cb(anim *) { ready_count++; }
+} // namespace
 
-TEST_F(GuiTest, AnimationRunsFromStartToEndAndCallsReady) {
+TEST_F(GuiTest, AnimationRunsFromStartToEndAndCallsReady)
+{
     values.clear();
     ready_count = 0;
     anim a;
@@ -93,7 +99,8 @@ TEST_F(GuiTest, AnimationRunsFromStartToEndAndCallsReady) {
     EXPECT_EQ(values.back(), 3600);
     EXPECT_EQ(ready_count, 1);
     EXPECT_EQ(anim_count(), 0u);
-    for (size_t i = 1; i < values.size(); i++) EXPECT_GE(values[i], values[i - 1]);
+    for (size_t i = 1; i < values.size(); i++)
+        EXPECT_GE(values[i], values[i - 1]);
 
     // A new animation of the same variable replaces the running one; cancel skips ready.
     anim_run(&a);
@@ -106,7 +113,8 @@ TEST_F(GuiTest, AnimationRunsFromStartToEndAndCallsReady) {
     EXPECT_EQ(ready_count, 1);
 }
 
-TEST_F(GuiTest, AnimationPathsDelayRepeatAndPlayback) {
+TEST_F(GuiTest, AnimationPathsDelayRepeatAndPlayback)
+{
     anim a;
     anim_init(&a);
     a.from = 0;
@@ -134,15 +142,16 @@ TEST_F(GuiTest, AnimationPathsDelayRepeatAndPlayback) {
     a.playback_duration = 100;
     a.repeat_count = 2;
     anim_run(&a);
-    EXPECT_TRUE(values.empty());  // still delayed
+    EXPECT_TRUE(values.empty()); // still delayed
     advance(40);
     EXPECT_TRUE(values.empty());
-    advance(40);  // the animation timer runs every 16 ms
+    advance(40); // the animation timer runs every 16 ms
     EXPECT_FALSE(values.empty());
     advance(500);
     EXPECT_EQ(ready_count, 1);
-    EXPECT_EQ(values.back(), 0);  // back at the start after playing back
+    EXPECT_EQ(values.back(), 0); // back at the start after playing back
     int peaks = 0;
-    for (int32_t v : values) peaks += v == 100;
+    for (int32_t v : values)
+        peaks += v == 100;
     EXPECT_EQ(peaks, 2);
 }

@@ -6,11 +6,11 @@
 
 #include <atomic>
 #include <chrono>
-#include <set>
-#include <thread>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
+#include <thread>
 
 #include "app/link/discovery.h"
 #include "app/protocol/frame.h"
@@ -21,7 +21,8 @@ namespace {
 
 const discovery_identity kl57 = {0xE002, 0x3A, "KL57"};
 
-std::vector<uint8_t> answer(uint16_t code, uint8_t variant, const std::string &name, uint8_t msg = 0)
+std::vector<uint8_t> answer(uint16_t code, uint8_t variant, const std::string &name,
+                            uint8_t msg = 0)
 {
     std::vector<uint8_t> p = {0, (uint8_t)(code >> 8), (uint8_t)code, variant, 1};
     for (char c : name)
@@ -40,7 +41,8 @@ TEST(Discovery, AnswerChecks)
         {"named", answer(0xE002, 0x3A, "Stage left"), true, "Stage left"},
         {"default name", answer(0xE002, 0x3A, "unnamed"), true, "KL57"},
         {"no name", answer(0xE002, 0x3A, ""), true, ""},
-        {"long name", answer(0xE002, 0x3A, std::string(40, 'x')), true, "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"},
+        {"long name", answer(0xE002, 0x3A, std::string(40, 'x')), true,
+         "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"},
         {"other device code", answer(0xE003, 0x3A, "a"), false, ""},
         {"other variant", answer(0xE002, 0x3B, "a"), false, ""},
         {"other message code", answer(0xE002, 0x3A, "a", 6), false, ""},
@@ -67,7 +69,7 @@ TEST(Discovery, InterfaceLimit)
     uint32_t targets[16];
     setenv("KL57_DISCOVER_IFACES", "lo", 1);
     ASSERT_EQ(discovery_targets(targets, 16), 1);
-    EXPECT_EQ(ntohl(targets[0]), 0x7F0000FFu);   // 127.0.0.255
+    EXPECT_EQ(ntohl(targets[0]), 0x7F0000FFu); // 127.0.0.255
     setenv("KL57_DISCOVER_IFACES", "eth7, wlan9", 1);
     EXPECT_EQ(discovery_targets(targets, 16), 0);
     setenv("KL57_DISCOVER_IFACES", "lo", 1);
@@ -94,7 +96,7 @@ TEST(Discovery, ListsTheSimulatorAndConnects)
     static int connects;
     connects = 0;
     device_list_on_connect = [] { connects++; };
-    EXPECT_FALSE(device_list_connect());   // nothing checked
+    EXPECT_FALSE(device_list_connect()); // nothing checked
     EXPECT_EQ(target_ip.load(), 0u);
     device_list_check(0);
     EXPECT_TRUE(device_list_connect());
@@ -119,13 +121,13 @@ TEST(Discovery, ListsTheSimulatorAndConnects)
 struct flooder {
     int listen_sock = -1;
     std::vector<int> senders;
-    std::atomic<bool> stop{false};
+    std::atomic<bool> stop {false};
     std::thread thread;
 
     uint16_t start(int sources)
     {
         listen_sock = socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in a{};
+        sockaddr_in a {};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_ANY);
         socklen_t len = sizeof a;
@@ -133,7 +135,7 @@ struct flooder {
         getsockname(listen_sock, (sockaddr *)&a, &len);
         for (int i = 0; i < sources; i++) {
             int s = socket(AF_INET, SOCK_DGRAM, 0);
-            sockaddr_in from{};
+            sockaddr_in from {};
             from.sin_family = AF_INET;
             from.sin_addr.s_addr = htonl(0x7F000101u + (uint32_t)i);
             if (bind(s, (sockaddr *)&from, sizeof from) == 0)
@@ -150,7 +152,7 @@ struct flooder {
         while (!stop && poll(&p, 1, 10) <= 0) {
         }
         uint8_t req[64];
-        sockaddr_in ui{};
+        sockaddr_in ui {};
         socklen_t ui_len = sizeof ui;
         if (stop || recvfrom(listen_sock, req, sizeof req, 0, (sockaddr *)&ui, &ui_len) <= 0)
             return;
@@ -186,10 +188,12 @@ TEST(Discovery, FloodingPeerCannotHoldTheRound)
     int steps = 1;
     while (!discovery_poll(20))
         steps++;
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - t0);
     testing::internal::GetCapturedStdout();
     EXPECT_LT(ms.count(), 5000) << "the round followed the flood";
-    EXPECT_GE(ms.count(), (long)DISCOVERY_ROUND_MS - 50) << "the flood never paused: no silence ended it";
+    EXPECT_GE(ms.count(), (long)DISCOVERY_ROUND_MS - 50)
+        << "the flood never paused: no silence ended it";
     EXPECT_GT(steps, 10);
     ASSERT_EQ(device_count, 1);
     EXPECT_EQ(device_list[0].addr, htonl(0x7F000101u));

@@ -40,7 +40,8 @@ void sim_thread::stop()
 std::vector<uint8_t> make_frame(uint8_t code, const std::vector<uint8_t> &payload)
 {
     std::vector<uint8_t> f(payload.size() + 5);
-    f.resize((size_t)frame_build(f.data(), (int)f.size(), code, payload.data(), (int)payload.size()));
+    f.resize(
+        (size_t)frame_build(f.data(), (int)f.size(), code, payload.data(), (int)payload.size()));
     return f;
 }
 

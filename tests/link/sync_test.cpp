@@ -76,7 +76,8 @@ TEST_F(SyncTest, FullSyncMirrorsWordsAndNames)
     }
     full_sync();
     ASSERT_TRUE(ui->run_until([] { return read_finished_latch; }, 15000));
-    ASSERT_TRUE(ui->run_until([] { return queue_empty(&chan_name_req) && queue_empty(&scene_name_req); }, 15000));
+    ASSERT_TRUE(ui->run_until(
+        [] { return queue_empty(&chan_name_req) && queue_empty(&scene_name_req); }, 15000));
     std::lock_guard<std::mutex> g(sim.sim->lock);
     std::string differ;
     for (int id = 0; id <= ID_LAST; id++)
@@ -140,13 +141,14 @@ TEST_F(SyncTest, AnotherClientsChangeArrivesAsAReportAndIsEchoed)
     ASSERT_TRUE(ui->run_until([&] { return !read_active(); }, 6000));
 
     int other = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in to{};
+    sockaddr_in to {};
     to.sin_family = AF_INET;
     to.sin_port = htons(sim.udp_port());
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     const param_id id = 5400;
     uint16_t value = (uint16_t)(param_get(id) ^ 0x1234);
-    auto write = make_frame(MSG_WRITE, {(uint8_t)(id >> 8), (uint8_t)id, (uint8_t)(value >> 8), (uint8_t)value});
+    auto write = make_frame(
+        MSG_WRITE, {(uint8_t)(id >> 8), (uint8_t)id, (uint8_t)(value >> 8), (uint8_t)value});
     sendto(other, write.data(), write.size(), 0, (sockaddr *)&to, sizeof to);
     // The writer gets its acknowledgement...
     pollfd p = {other, POLLIN, 0};
@@ -191,7 +193,7 @@ TEST_F(SyncTest, BurstOfWritesThroughFaults)
     o.dup = 0.1;
     o.corrupt = 0.1;
     connect(o);
-    const int first = 5296, count = 500;   // raw words: nothing propagates
+    const int first = 5296, count = 500; // raw words: nothing propagates
     std::map<int, uint16_t> want;
     ui->record = true;
     // Ten new writes on every pass, so that they travel in many frames.
@@ -252,8 +254,8 @@ TEST_F(SyncTest, BurstOfWritesThroughFaults)
         histogram[n > 5 ? 5 : n]++;
     printf("burst: sends per write 1:%d 2:%d 3:%d 4:%d; %d never reached the simulator; "
            "lost %u/%u, duplicated %u/%u, corrupted %u/%u (in/out)\n",
-           histogram[1], histogram[2], histogram[3], histogram[4], never_arrived, st.lost_in, st.lost_out,
-           st.dup_in, st.dup_out, st.corrupt_in, st.corrupt_out);
+           histogram[1], histogram[2], histogram[3], histogram[4], never_arrived, st.lost_in,
+           st.lost_out, st.dup_in, st.dup_out, st.corrupt_in, st.corrupt_out);
 }
 
 // A scene saved at the simulator and called back restores the words; the UI
@@ -359,13 +361,14 @@ TEST_F(SyncTest, NetworkSettingsTraceShowsNoSecret)
     text_change_password("pw-secret-3", "pw-secret-4");
     ASSERT_TRUE(ui->run_until([] { return !send_active(); }, 6000));
     text_query_network();
-    bool answered = ui->run_until([] { return seen["AP_KEY"] == "ap-secret-1" && seen["STA_KEY"] == "sta-secret-2"; },
-                                  6000);
+    bool answered = ui->run_until(
+        [] { return seen["AP_KEY"] == "ap-secret-1" && seen["STA_KEY"] == "sta-secret-2"; }, 6000);
     std::string trace = testing::internal::GetCapturedStdout();
     trace_tx = trace_rx = false;
     ASSERT_TRUE(answered) << "the simulator keeps the keys and answers them";
     EXPECT_NE(trace.find(hex_of("AP_KEY=")), std::string::npos);
-    for (const char *secret : {"ap-secret-1", "sta-secret-2", "pw-secret-3", "pw-secret-4", "secret"})
+    for (const char *secret :
+         {"ap-secret-1", "sta-secret-2", "pw-secret-3", "pw-secret-4", "secret"})
         EXPECT_EQ(trace.find(hex_of(secret)), std::string::npos) << secret;
 }
 

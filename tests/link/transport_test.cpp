@@ -9,9 +9,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <semaphore>
 #include <cstdio>
 #include <cstring>
+#include <semaphore>
 #include <string>
 #include <thread>
 
@@ -42,11 +42,13 @@ protected:
     int receive_frame(uint8_t *frame, int timeout_ms = 1000)
     {
         int n = 0;
-        wait_until([&] {
-            link_receive(ring);
-            n = frame_parse(ring, frame, FRAME_BUFFER_SIZE, false);
-            return n > 0;
-        }, timeout_ms);
+        wait_until(
+            [&] {
+                link_receive(ring);
+                n = frame_parse(ring, frame, FRAME_BUFFER_SIZE, false);
+                return n > 0;
+            },
+            timeout_ms);
         return n > 0 ? n : 0;
     }
 };
@@ -93,7 +95,7 @@ TEST_F(LinkTest, UdpReadIsAnsweredByTheChosenMixerOnly)
 TEST_F(LinkTest, UdpDatagramThatDoesNotFitIsDroppedWhole)
 {
     int peer = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
+    sockaddr_in a {};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t len = sizeof a;
@@ -106,7 +108,7 @@ TEST_F(LinkTest, UdpDatagramThatDoesNotFitIsDroppedWhole)
     // The link's address, learnt from one datagram it sends.
     auto req = read_request(1);
     link_send(req.data(), (int)req.size());
-    sockaddr_in ui{};
+    sockaddr_in ui {};
     socklen_t ui_len = sizeof ui;
     uint8_t buf[64];
     ASSERT_GT(recvfrom(peer, buf, sizeof buf, 0, (sockaddr *)&ui, &ui_len), 0);
@@ -180,7 +182,7 @@ int tcp_listener(uint16_t *port, int rcvbuf = 0)
     int l = socket(AF_INET, SOCK_STREAM, 0);
     if (rcvbuf > 0)
         setsockopt(l, SOL_SOCKET, SO_RCVBUF, &rcvbuf, sizeof rcvbuf);
-    sockaddr_in a{};
+    sockaddr_in a {};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t len = sizeof a;
@@ -194,10 +196,12 @@ int tcp_listener(uint16_t *port, int rcvbuf = 0)
 // Passes of link_receive until the TCP link is connected.
 bool tcp_connected(stream_ring *ring)
 {
-    return wait_until([&] {
-        link_receive(ring);
-        return link_tcp_state(nullptr) == 2;
-    }, 5000);
+    return wait_until(
+        [&] {
+            link_receive(ring);
+            return link_tcp_state(nullptr) == 2;
+        },
+        5000);
 }
 
 // A clock the test moves by hand for the TCP timings.
@@ -209,7 +213,7 @@ TEST_F(LinkTest, TcpTimingsOfTheStateMachine)
     link_set_clock(fake_clock);
     // A port with nobody listening: refused, then retried only after 5000 ms.
     int probe = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
+    sockaddr_in a {};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t len = sizeof a;
@@ -220,10 +224,12 @@ TEST_F(LinkTest, TcpTimingsOfTheStateMachine)
     link_start();
     uint32_t since = 0;
     EXPECT_EQ(link_tcp_state(&since), 1);
-    EXPECT_TRUE(wait_until([&] {
-        link_receive(ring);
-        return link_tcp_state(nullptr) != 1;
-    }, 5000));
+    EXPECT_TRUE(wait_until(
+        [&] {
+            link_receive(ring);
+            return link_tcp_state(nullptr) != 1;
+        },
+        5000));
     EXPECT_EQ(link_tcp_state(&since), 0);
     EXPECT_EQ(since, fake_now);
     fake_now += 5000;
@@ -243,14 +249,16 @@ TEST_F(LinkTest, TcpTimingsOfTheStateMachine)
         connect(f, (sockaddr *)&a, sizeof a);
     }
     // The accept queue is full once one of them has completed.
-    ASSERT_TRUE(wait_until([&] {
-        for (int f : fillers) {
-            pollfd p = {f, POLLOUT, 0};
-            if (poll(&p, 1, 0) > 0 && (p.revents & POLLOUT))
-                return true;
-        }
-        return false;
-    }, 5000));
+    ASSERT_TRUE(wait_until(
+        [&] {
+            for (int f : fillers) {
+                pollfd p = {f, POLLOUT, 0};
+                if (poll(&p, 1, 0) > 0 && (p.revents & POLLOUT))
+                    return true;
+            }
+            return false;
+        },
+        5000));
     link_close();
     link_start();
     link_tcp_state(&since);
@@ -296,10 +304,12 @@ TEST_F(LinkTest, TcpIsReopenedAfterTheSimulatorRestarts)
 
     // The datacenter goes away: the link sees the close and waits 5 s.
     sim.stop();
-    ASSERT_TRUE(wait_until([&] {
-        link_receive(ring);
-        return link_tcp_state(nullptr) == 0;
-    }, 5000));
+    ASSERT_TRUE(wait_until(
+        [&] {
+            link_receive(ring);
+            return link_tcp_state(nullptr) == 0;
+        },
+        5000));
     ASSERT_TRUE(sim.start(o));
     fake_now += 5001;
     ASSERT_TRUE(tcp_connected(ring));
@@ -342,14 +352,16 @@ TEST_F(LinkTest, TcpShortSendKeepsTheRestInOrder)
 
     std::vector<uint8_t> got;
     fcntl(peer, F_SETFL, O_NONBLOCK);
-    ASSERT_TRUE(wait_until([&] {
-        link_receive(ring);   // each pass sends what was kept
-        uint8_t buf[65536];
-        ssize_t n;
-        while ((n = recv(peer, buf, sizeof buf, 0)) > 0)
-            got.insert(got.end(), buf, buf + n);
-        return got.size() >= want.size();
-    }, 20000));
+    ASSERT_TRUE(wait_until(
+        [&] {
+            link_receive(ring); // each pass sends what was kept
+            uint8_t buf[65536];
+            ssize_t n;
+            while ((n = recv(peer, buf, sizeof buf, 0)) > 0)
+                got.insert(got.end(), buf, buf + n);
+            return got.size() >= want.size();
+        },
+        20000));
     EXPECT_EQ(got.size(), want.size());
     EXPECT_TRUE(got == want) << "bytes lost or out of order";
     close(peer);
@@ -383,7 +395,7 @@ TEST_F(LinkTest, TcpAnswerWakesTheLoop)
 TEST_F(LinkTest, LocalDatacenterProbe)
 {
     int free_port = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
+    sockaddr_in a {};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t len = sizeof a;
@@ -435,7 +447,7 @@ TEST_F(LinkTest, SerialPortOverAPseudoTerminal)
     testing::internal::CaptureStdout();
     EXPECT_FALSE(link_start());
     snprintf(serial_port_name, sizeof serial_port_name, "COM9");
-    EXPECT_TRUE(link_start());   // 128000 bit/s is not a standard speed
+    EXPECT_TRUE(link_start()); // 128000 bit/s is not a standard speed
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("open serial port 'XCOM9' fail"), std::string::npos);
     EXPECT_NE(out.find("open serial port 'COM9' success!"), std::string::npos);
@@ -467,15 +479,26 @@ TEST_F(LinkTest, CommandLineOptions)
         const char *opt, *value;
         int result;
     } rows[] = {
-        {"-link", "tcp", 1}, {"-link", "serial", 1}, {"-link", "demo", 1}, {"-link", "udp", 1},
-        {"-link", "ipx", -1}, {"-link", nullptr, -1}, {"-connect", "10.1.2.3", 1},
-        {"-connect", "127.0.0.1:9000", 1}, {"-connect", "COM4", 1}, {"-connect", "COM123456789", -1},
+        {"-link", "tcp", 1},
+        {"-link", "serial", 1},
+        {"-link", "demo", 1},
+        {"-link", "udp", 1},
+        {"-link", "ipx", -1},
+        {"-link", nullptr, -1},
+        {"-connect", "10.1.2.3", 1},
+        {"-connect", "127.0.0.1:9000", 1},
+        {"-connect", "COM4", 1},
+        {"-connect", "COM123456789", -1},
         {"-connect", "/dev/serial/by-id/usb-mixer-if00", 1},
-        {"-connect", "host.example", -1}, {"-connect", "127.0.0.1:0", -1}, {"-connect", "", -1},
-        {"-ps", "1", 0}, {"-mkdef", nullptr, 0},
+        {"-connect", "host.example", -1},
+        {"-connect", "127.0.0.1:0", -1},
+        {"-connect", "", -1},
+        {"-ps", "1", 0},
+        {"-mkdef", nullptr, 0},
     };
     for (const auto &r : rows)
-        EXPECT_EQ(link_option(r.opt, r.value), r.result) << r.opt << " " << (r.value ? r.value : "(none)");
+        EXPECT_EQ(link_option(r.opt, r.value), r.result)
+            << r.opt << " " << (r.value ? r.value : "(none)");
     EXPECT_EQ(link_type, LINK_UDP);
     EXPECT_EQ(target_ip.load(), htonl(INADDR_LOOPBACK));
     EXPECT_EQ(link_udp_port, 9000);
@@ -503,7 +526,7 @@ TEST_F(LinkTest, TracesMaskPasswordsBothWays)
 {
     // A bare UDP socket plays the mixer so that it can send any bytes.
     int peer = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
+    sockaddr_in a {};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t len = sizeof a;
@@ -522,7 +545,7 @@ TEST_F(LinkTest, TracesMaskPasswordsBothWays)
     link_send(plain.data(), (int)plain.size());
 
     // The mixer answers with a password line, split over two datagrams.
-    sockaddr_in from{};
+    sockaddr_in from {};
     socklen_t from_len = sizeof from;
     uint8_t buf[300];
     ASSERT_GT(recvfrom(peer, buf, sizeof buf, 0, (sockaddr *)&from, &from_len), 0);

@@ -63,8 +63,13 @@ TEST(IdNames, CommentsAreSkipped)
 
 TEST(IdNames, WrongListsAreDiscarded)
 {
-    const struct { int count; const char *last; } cases[] = {
-        {4989, "ID_M0_END"}, {4991, "ID_M0_END"}, {4990, "ID_M1_END"},
+    const struct {
+        int count;
+        const char *last;
+    } cases[] = {
+        {4989, "ID_M0_END"},
+        {4991, "ID_M0_END"},
+        {4990, "ID_M1_END"},
     };
     for (const auto &c : cases) {
         EXPECT_FALSE(load_id_names(write_header(enum_text(c.count, c.last)).c_str()));

@@ -28,23 +28,52 @@ protected:
 TEST_F(ValueText, FormatByKind)
 {
     const format_case cases[] = {
-        {2, 100, "L = R"},         {2, 99, "L 1%"},           {2, 200, "R 100%"},
-        {2, 0, "L 100%"},          {2, 101, "R 1%"},
-        {15, 0, "-∞"},             {15, 1200, "0.0dB"},       {15, 0x44B0, "0.0dB"},
-        {16, 0x4000, "-∞"},        {16, 1300, "10.0dB"},      {14, 1, "-119.9dB"},
-        {20, 0x80C4, "OFF"},       {22, 0x80C5, "19.7Hz"},    {22, 100, "100Hz"},
-        {22, 1250, "1.25kHz"},     {25, 20000, "20kHz"},      {22, 12345, "12.3kHz"},
-        {22, 999, "999Hz"},        {20, 0x8320, "80Hz"},      {20, 0x8251, "59.3Hz"},
-        {21, 20600, "OFF"},        {22, 0, "OFF"},
-        {23, 500, "0.0dB"},        {26, 380, "-12.0dB"},
-        {12, 40, "1 : 4"},         {12, 15, "1 : 1.5"},
-        {28, 1, "大厅混响"},       {28, 32, "节拍延时"},      {28, 0, ""},   {28, 33, ""},
-        {40, 1, "正相"},           {40, 0, "反相"},           {41, 0, "关"}, {41, 3, "3"},
-        {4, 55, "5.5ms"},          {5, 80, "-80dB"},          {13, 5000, "500mS"},
-        {10, 0x8000 | 255, "-25.5dB"},                         {24, 100, "1.00"},
-        {10, 0x8000, "0.0dB"},     {10, 0, "0.0dB"},
-        {3, 42, "42"},             {8, 2, "2"},               {17, 0x8000, "32768"},
-        {44, 50, "50"},            {99, 7, "7"},
+        {2, 100, "L = R"},
+        {2, 99, "L 1%"},
+        {2, 200, "R 100%"},
+        {2, 0, "L 100%"},
+        {2, 101, "R 1%"},
+        {15, 0, "-∞"},
+        {15, 1200, "0.0dB"},
+        {15, 0x44B0, "0.0dB"},
+        {16, 0x4000, "-∞"},
+        {16, 1300, "10.0dB"},
+        {14, 1, "-119.9dB"},
+        {20, 0x80C4, "OFF"},
+        {22, 0x80C5, "19.7Hz"},
+        {22, 100, "100Hz"},
+        {22, 1250, "1.25kHz"},
+        {25, 20000, "20kHz"},
+        {22, 12345, "12.3kHz"},
+        {22, 999, "999Hz"},
+        {20, 0x8320, "80Hz"},
+        {20, 0x8251, "59.3Hz"},
+        {21, 20600, "OFF"},
+        {22, 0, "OFF"},
+        {23, 500, "0.0dB"},
+        {26, 380, "-12.0dB"},
+        {12, 40, "1 : 4"},
+        {12, 15, "1 : 1.5"},
+        {28, 1, "大厅混响"},
+        {28, 32, "节拍延时"},
+        {28, 0, ""},
+        {28, 33, ""},
+        {40, 1, "正相"},
+        {40, 0, "反相"},
+        {41, 0, "关"},
+        {41, 3, "3"},
+        {4, 55, "5.5ms"},
+        {5, 80, "-80dB"},
+        {13, 5000, "500mS"},
+        {10, 0x8000 | 255, "-25.5dB"},
+        {24, 100, "1.00"},
+        {10, 0x8000, "0.0dB"},
+        {10, 0, "0.0dB"},
+        {3, 42, "42"},
+        {8, 2, "2"},
+        {17, 0x8000, "32768"},
+        {44, 50, "50"},
+        {99, 7, "7"},
     };
     for (const format_case &c : cases)
         EXPECT_STREQ(format_value(c.kind, c.raw), c.text) << c.kind << " " << c.raw;
@@ -53,8 +82,8 @@ TEST_F(ValueText, FormatByKind)
 TEST_F(ValueText, BareLeavesOutTheUnit)
 {
     const format_case cases[] = {
-        {22, 1250, "1.25k"}, {15, 1200, "0.0"}, {4, 55, "5.5"}, {23, 620, "12.0dB"},
-        {15, 0, "-∞"},      {10, 0x8000, "0.0"},
+        {22, 1250, "1.25k"}, {15, 1200, "0.0"}, {4, 55, "5.5"},
+        {23, 620, "12.0dB"}, {15, 0, "-∞"},     {10, 0x8000, "0.0"},
     };
     for (const format_case &c : cases)
         EXPECT_STREQ(format_value_bare(c.kind, c.raw), c.text) << c.kind << " " << c.raw;
@@ -64,9 +93,17 @@ TEST_F(ValueText, BareLeavesOutTheUnit)
 
 TEST_F(ValueText, FilterWordsAsTwoTexts)
 {
-    const struct { uint16_t raw; const char *family, *slope; } cases[] = {
-        {20, "巴特沃斯", "24dB"}, {21, "巴特沃斯", "24dB"}, {8, "巴特沃斯", "12dB"},
-        {30, "林克-瑞尔", "48dB"}, {61, "贝塞尔", "42dB"}, {7, "", ""}, {0, "", ""},
+    const struct {
+        uint16_t raw;
+        const char *family, *slope;
+    } cases[] = {
+        {20, "巴特沃斯", "24dB"},
+        {21, "巴特沃斯", "24dB"},
+        {8, "巴特沃斯", "12dB"},
+        {30, "林克-瑞尔", "48dB"},
+        {61, "贝塞尔", "42dB"},
+        {7, "", ""},
+        {0, "", ""},
     };
     for (const auto &c : cases) {
         const char *t = format_value(18, c.raw);
@@ -93,7 +130,12 @@ TEST_F(ValueText, EnglishTexts)
 
 TEST_F(ValueText, EffectTables)
 {
-    const struct { int type; const char *label1; int max1; const char *label2; } cases[] = {
+    const struct {
+        int type;
+        const char *label1;
+        int max1;
+        const char *label2;
+    } cases[] = {
         {1, "混响预延时", 30, "混响时间"}, {7, "回声延时", 68, "回声次数"},
         {10, "回声延时", 135, "回声次数"}, {11, "混响延时", 100, "回声延时"},
         {12, "斜率", 63, "深度"},          {16, "频率", 127, "深度"},
@@ -113,11 +155,13 @@ TEST_F(ValueText, EffectParametersFollowTheType)
     const param_id type_id = id_of(CH_FX, 2, PC_FX_TYPE);
     const param_id p1 = id_of(CH_FX, 2, PC_FX_PARAM);
     const param_id p2 = id_of(CH_FX, 2, PC_FX_PARAM + 1);
-    const struct { uint16_t type, w1, w2; const char *t1, *t2; } cases[] = {
-        {1, 20, 25, "20ms", "2.5s"},   {21, 0, 7, "0ms", "0.7s"},
-        {11, 25, 40, "2.5s", "40%"},   {27, 3, 0, "0.3s", "0%"},
-        {12, 7, 7, "7", "7%"},         {13, 7, 9, "7Hz", "9%"},   {31, 63, 100, "63Hz", "100%"},
-        {8, 10, 5, "50ms", "5%"},      {32, 135, 1, "675ms", "1%"},
+    const struct {
+        uint16_t type, w1, w2;
+        const char *t1, *t2;
+    } cases[] = {
+        {1, 20, 25, "20ms", "2.5s"},   {21, 0, 7, "0ms", "0.7s"}, {11, 25, 40, "2.5s", "40%"},
+        {27, 3, 0, "0.3s", "0%"},      {12, 7, 7, "7", "7%"},     {13, 7, 9, "7Hz", "9%"},
+        {31, 63, 100, "63Hz", "100%"}, {8, 10, 5, "50ms", "5%"},  {32, 135, 1, "675ms", "1%"},
         {0, 10, 10, "", ""},           {40, 10, 10, "", ""},
     };
     for (const auto &c : cases) {
@@ -134,9 +178,12 @@ TEST_F(ValueText, EffectParametersFollowTheType)
 
 TEST(TextMatchers, Expressions)
 {
-    const struct { const char *text; bool integer; } ints[] = {
-        {"12", true}, {" -12 ", true}, {"+0", true}, {"1.0", false}, {"", false}, {"1 2", false},
-        {"--1", false},
+    const struct {
+        const char *text;
+        bool integer;
+    } ints[] = {
+        {"12", true}, {" -12 ", true}, {"+0", true},   {"1.0", false},
+        {"", false},  {"1 2", false},  {"--1", false},
     };
     for (const auto &c : ints)
         EXPECT_EQ(is_integer_text(c.text), c.integer) << c.text;
@@ -196,48 +243,82 @@ TEST(ParseParamText, ByKind)
     const param_id phase = id_of(CH_INPUT, 1, PC_IN_PHASE);
     const param_id gate_attack = id_of(CH_INPUT, 1, PC_IN_GATE_ATTACK);
     const parse_case cases[] = {
-        {pan, 100, "l30", false, 70},          {pan, 100, "L=R", false, 100},
-        {pan, 100, "+5", false, 105},          {pan, 100, "R 100%", false, 200},
-        {pan, 100, "r150", false, 200},        {pan, 77, "centre", false, 77},
-        {eq_freq, 400, "1k", false, 1000},     {eq_freq, 400, "off", false, 0x80C5},
-        {hpf, 400, "off", false, 0x80C4},      {eq_freq, 400, "3 kHz", false, 400},
-        {eq_freq, 400, "3kHz", false, 3000},   {eq_freq, 400, "50.5Hz", false, 0x8000 | 505},
-        {eq_freq, 400, "25000", false, 20000}, {eq_freq, 400, "1K", false, 400},
-        {ratio, 10, "1:4", false, 40},         {ratio, 10, "4", false, 40},
-        {ratio, 10, "1 : 2.5", false, 25},     {ratio, 10, "1:50", false, 410},
-        {thresh, 0, "-20.5", false, 0x8000 | 205}, {thresh, 0, "-90dB", false, 0x8000 | 800},
+        {pan, 100, "l30", false, 70},
+        {pan, 100, "L=R", false, 100},
+        {pan, 100, "+5", false, 105},
+        {pan, 100, "R 100%", false, 200},
+        {pan, 100, "r150", false, 200},
+        {pan, 77, "centre", false, 77},
+        {eq_freq, 400, "1k", false, 1000},
+        {eq_freq, 400, "off", false, 0x80C5},
+        {hpf, 400, "off", false, 0x80C4},
+        {eq_freq, 400, "3 kHz", false, 400},
+        {eq_freq, 400, "3kHz", false, 3000},
+        {eq_freq, 400, "50.5Hz", false, 0x8000 | 505},
+        {eq_freq, 400, "25000", false, 20000},
+        {eq_freq, 400, "1K", false, 400},
+        {ratio, 10, "1:4", false, 40},
+        {ratio, 10, "4", false, 40},
+        {ratio, 10, "1 : 2.5", false, 25},
+        {ratio, 10, "1:50", false, 410},
+        {thresh, 0, "-20.5", false, 0x8000 | 205},
+        {thresh, 0, "-90dB", false, 0x8000 | 800},
         {thresh, 0, "3", false, 0},
-        {gate, 0, "-40", false, 40},           {gate, 0, "-40dB", false, 40},
-        {attack, 0, "10ms", false, 100},       {attack, 0, "0.1", false, 30},
-        {gain, 0, "30.6", false, 31},          {gain, 0, "99", false, 60},
-        {eq_q, 100, "1.5", false, 150},        {eq_q, 100, "0.1", false, 60},
-        {eq_gain, 500, "-3dB", false, 470},    {eq_gain, 500, "15", false, 620},
+        {gate, 0, "-40", false, 40},
+        {gate, 0, "-40dB", false, 40},
+        {attack, 0, "10ms", false, 100},
+        {attack, 0, "0.1", false, 30},
+        {gain, 0, "30.6", false, 31},
+        {gain, 0, "99", false, 60},
+        {eq_q, 100, "1.5", false, 150},
+        {eq_q, 100, "0.1", false, 60},
+        {eq_gain, 500, "-3dB", false, 470},
+        {eq_gain, 500, "15", false, 620},
         {delay, 0, "12.5 ms", false, 125},
-        {fader, 1200, "-10", false, 1100},     {fader, 1200, "+3.5dB", false, 1235},
-        {fader, 1200, "-200", false, 0},       {fader, 0x8000 | 500, "0", false, 0x8000 | 1200},
-        {fader, 0x4000, "5", true, 5},         {fader, 1200, "-3dB", true, 1200},
-        {raw0, 9, "123", false, 123},          {raw0, 9, "abc", false, 9},
+        {fader, 1200, "-10", false, 1100},
+        {fader, 1200, "+3.5dB", false, 1235},
+        {fader, 1200, "-200", false, 0},
+        {fader, 0x8000 | 500, "0", false, 0x8000 | 1200},
+        {fader, 0x4000, "5", true, 5},
+        {fader, 1200, "-3dB", true, 1200},
+        {raw0, 9, "123", false, 123},
+        {raw0, 9, "abc", false, 9},
         {raw0, 9, "", false, 9},
         // Kinds without a parser row take a plain integer, limited to the kind's range.
-        {fbc, 1, "-5", false, 0},              {fbc, 1, "7", false, 3},
-        {fbc, 1, "2", false, 2},               {phase, 1, "180", false, 1},
-        {gate_attack, 10, "1", false, 3},      {raw0, 9, "-1", false, 0},
+        {fbc, 1, "-5", false, 0},
+        {fbc, 1, "7", false, 3},
+        {fbc, 1, "2", false, 2},
+        {phase, 1, "180", false, 1},
+        {gate_attack, 10, "1", false, 3},
+        {raw0, 9, "-1", false, 0},
         {raw0, 9, "70000", false, 65535},
     };
     for (const parse_case &c : cases) {
         param_set(c.id, c.stored);
-        EXPECT_EQ(parse_param_text(c.text, c.id, c.no_level), c.raw) << c.id << " '" << c.text << "'";
-        EXPECT_EQ(param_get(c.id), c.stored);   // parsing never writes
+        EXPECT_EQ(parse_param_text(c.text, c.id, c.no_level), c.raw)
+            << c.id << " '" << c.text << "'";
+        EXPECT_EQ(param_get(c.id), c.stored); // parsing never writes
     }
 }
 
 TEST(Ipv4Text, Cases)
 {
-    const struct { const char *text; bool ok; } cases[] = {
-        {"10.0.0.1", true},           {"255.255.255.255", true},    {"192.168.1.300", false},
-        {"", false},                  {"1.2.3", false},             {"1.2.3.4.5", false},
-        {"1..2.3", false},            {"1.2.3.", false},            {" 1.2.3.4", false},
-        {"1.2.3.4x", false},          {"192.168.100.1000", false},  {"0001.2.3.4", false},
+    const struct {
+        const char *text;
+        bool ok;
+    } cases[] = {
+        {"10.0.0.1", true},
+        {"255.255.255.255", true},
+        {"192.168.1.300", false},
+        {"", false},
+        {"1.2.3", false},
+        {"1.2.3.4.5", false},
+        {"1..2.3", false},
+        {"1.2.3.", false},
+        {" 1.2.3.4", false},
+        {"1.2.3.4x", false},
+        {"192.168.100.1000", false},
+        {"0001.2.3.4", false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(is_ipv4_text(c.text), c.ok) << c.text;
@@ -270,34 +351,70 @@ TEST(Stepping, ByKind)
     const param_id gate = id_of(CH_INPUT, 4, PC_IN_GATE_THRESH);
     const param_id comp_gain = id_of(CH_INPUT, 4, PC_IN_COMP_GAIN);
     const step_case cases[] = {
-        {fader, 0, -1, 0, 0},             {fader, 0, 1, 0, 100},           {fader, 1200, 3, 0, 1207},
-        {fader, 0x4000 | 1200, 1, 0, 0x4000 | 1207},                         {fader, 1300, 1, 0, 1300},
-        {fader, 1200, -1, 0, 1194},       {fader, 1250, -1, 0, 1243},
-        {send, 1200, 1, 1, 0x4000 | 1200}, {send, 0xC000, -1, 2, 0x4000},   {send, 5, 0, 1, 5},
+        {fader, 0, -1, 0, 0},
+        {fader, 0, 1, 0, 100},
+        {fader, 1200, 3, 0, 1207},
+        {fader, 0x4000 | 1200, 1, 0, 0x4000 | 1207},
+        {fader, 1300, 1, 0, 1300},
+        {fader, 1200, -1, 0, 1194},
+        {fader, 1250, -1, 0, 1243},
+        {send, 1200, 1, 1, 0x4000 | 1200},
+        {send, 0xC000, -1, 2, 0x4000},
+        {send, 5, 0, 1, 5},
         {send, 5, 1, 7, 5},
-        {thresh, 0, 1, 0, 0},             {thresh, 0, -1, 0, 0x8005},      {thresh, 0x8000 | 800, -1, 0, 0x8000 | 800},
-        {ratio, 10, -1, 0, 10},           {ratio, 10, 1, 0, 11},           {ratio, 200, 1, 0, 200},
+        {thresh, 0, 1, 0, 0},
+        {thresh, 0, -1, 0, 0x8005},
+        {thresh, 0x8000 | 800, -1, 0, 0x8000 | 800},
+        {ratio, 10, -1, 0, 10},
+        {ratio, 10, 1, 0, 11},
+        {ratio, 200, 1, 0, 200},
         {ratio, 35, 1, 0, 40},
-        {hp_type, 20, 1, 0, 22},          {hp_type, 24, 1, 0, 20},         {hp_type, 20, -1, 0, 24},
-        {hp_type, 8, 1, 1, 20},           {hp_type, 14, 1, 1, 20},         {hp_type, 20, 1, 1, 8},
-        {hp_type, 46, 1, 1, 8},           {hp_type, 8, -1, 1, 20},         {hp_type, 16, -1, 1, 10},
-        {hp_type, 22, -1, 1, 10},         {hp_type, 54, -1, 1, 22},        {hp_type, 7, 1, 0, 8},
-        {hp_type, 20, 1, 2, 20},          {lp_type, 20, 1, 1, 9},          {lp_type, 27, -1, 0, 31}, {lp_type, 29, -1, 0, 27},
-        {hpf, 0x80C4, -1, 0, 0x80C4},     {hpf, 0x80C4, 1, 0, 0x80C5},     {hpf, 0x80C5, 1, 0, 0x80C8},
-        {lpf, 20600, 1, 0, 20600},        {lpf, 20600, -1, 0, 20000},      {eq_freq, 20000, 1, 0, 20000},
+        {hp_type, 20, 1, 0, 22},
+        {hp_type, 24, 1, 0, 20},
+        {hp_type, 20, -1, 0, 24},
+        {hp_type, 8, 1, 1, 20},
+        {hp_type, 14, 1, 1, 20},
+        {hp_type, 20, 1, 1, 8},
+        {hp_type, 46, 1, 1, 8},
+        {hp_type, 8, -1, 1, 20},
+        {hp_type, 16, -1, 1, 10},
+        {hp_type, 22, -1, 1, 10},
+        {hp_type, 54, -1, 1, 22},
+        {hp_type, 7, 1, 0, 8},
+        {hp_type, 20, 1, 2, 20},
+        {lp_type, 20, 1, 1, 9},
+        {lp_type, 27, -1, 0, 31},
+        {lp_type, 29, -1, 0, 27},
+        {hpf, 0x80C4, -1, 0, 0x80C4},
+        {hpf, 0x80C4, 1, 0, 0x80C5},
+        {hpf, 0x80C5, 1, 0, 0x80C8},
+        {lpf, 20600, 1, 0, 20600},
+        {lpf, 20600, -1, 0, 20000},
+        {eq_freq, 20000, 1, 0, 20000},
         {eq_freq, 990, 1, 0, 1019},
-        {eq_gain, 620, 1, 0, 620},        {eq_gain, 500, 1, 0, 501},       {eq_gain, 380, -1, 0, 380},
-        {eq_q, 60, 1, 0, 64},             {eq_q, 2808, 1, 0, 2808},
-        {sw, 0, 1, 0, 1},                 {sw, 1, -3, 0, 0},               {sw, 1, 0, 0, 1},
-        {pan, 100, 1, 0, 101},            {pan, 200, 1, 0, 200},           {pan, 0, -1, 0, 0},
+        {eq_gain, 620, 1, 0, 620},
+        {eq_gain, 500, 1, 0, 501},
+        {eq_gain, 380, -1, 0, 380},
+        {eq_q, 60, 1, 0, 64},
+        {eq_q, 2808, 1, 0, 2808},
+        {sw, 0, 1, 0, 1},
+        {sw, 1, -3, 0, 0},
+        {sw, 1, 0, 0, 1},
+        {pan, 100, 1, 0, 101},
+        {pan, 200, 1, 0, 200},
+        {pan, 0, -1, 0, 0},
         {pan, 99, 1, 0, 100},
-        {release, 0, 1, 0, 50},           {release, 2000, 1, 0, 2000},
-        {gate, 80, -1, 0, 80},            {gate, 80, 1, 0, 79},
-        {comp_gain, 1200, 1, 0, 1201},    {comp_gain, 1400, 1, 0, 1400},
+        {release, 0, 1, 0, 50},
+        {release, 2000, 1, 0, 2000},
+        {gate, 80, -1, 0, 80},
+        {gate, 80, 1, 0, 79},
+        {comp_gain, 1200, 1, 0, 1201},
+        {comp_gain, 1400, 1, 0, 1400},
     };
     for (const step_case &c : cases) {
         param_set(c.id, c.stored);
-        EXPECT_EQ(next_value(c.id, c.steps, c.mode), c.next) << c.id << " from " << c.stored << " by " << c.steps;
+        EXPECT_EQ(next_value(c.id, c.steps, c.mode), c.next)
+            << c.id << " from " << c.stored << " by " << c.steps;
     }
 }
 
@@ -306,9 +423,15 @@ TEST(Stepping, EffectParametersMoveBySteps)
     const param_id type_id = id_of(CH_FX, 1, PC_FX_TYPE);
     const param_id p1 = id_of(CH_FX, 1, PC_FX_PARAM);
     const param_id p2 = id_of(CH_FX, 1, PC_FX_PARAM + 1);
-    const struct { uint16_t type; param_id id; uint16_t w; int steps; uint16_t next; } cases[] = {
-        {1, p1, 29, 5, 30},  {1, p1, 3, -40, 0},  {16, p1, 120, 5, 125}, {16, p1, 127, 1, 127},
-        {0, p1, 10, 1, 0},   {1, p2, 98, 5, 100}, {1, p2, 50, -3, 47},   {33, p2, 40, 1, 0},
+    const struct {
+        uint16_t type;
+        param_id id;
+        uint16_t w;
+        int steps;
+        uint16_t next;
+    } cases[] = {
+        {1, p1, 29, 5, 30}, {1, p1, 3, -40, 0},  {16, p1, 120, 5, 125}, {16, p1, 127, 1, 127},
+        {0, p1, 10, 1, 0},  {1, p2, 98, 5, 100}, {1, p2, 50, -3, 47},   {33, p2, 40, 1, 0},
     };
     for (const auto &c : cases) {
         param_set(type_id, c.type);
@@ -330,10 +453,12 @@ TEST(Stepping, StepParamWritesOnlyChanges)
 
 TEST(MeterSegments, ConsoleScale)
 {
-    const struct { int db, segment; } cases[] = {
-        {100, 12}, {0, 12}, {-1, 11}, {-3, 11}, {-4, 10}, {-6, 10}, {-9, 9}, {-12, 8},
-        {-13, 7}, {-18, 7}, {-24, 6}, {-30, 5}, {-36, 4}, {-42, 3}, {-48, 2}, {-49, 1},
-        {-60, 1}, {-61, 0}, {-127, 0}, {-500, 0}, {500, 12},
+    const struct {
+        int db, segment;
+    } cases[] = {
+        {100, 12}, {0, 12},  {-1, 11}, {-3, 11}, {-4, 10},  {-6, 10},  {-9, 9},
+        {-12, 8},  {-13, 7}, {-18, 7}, {-24, 6}, {-30, 5},  {-36, 4},  {-42, 3},
+        {-48, 2},  {-49, 1}, {-60, 1}, {-61, 0}, {-127, 0}, {-500, 0}, {500, 12},
     };
     for (const auto &c : cases)
         EXPECT_EQ(meter_segment(c.db), c.segment) << c.db;

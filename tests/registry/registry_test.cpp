@@ -14,7 +14,7 @@ TEST(Registry, EveryRealPageReplacesItsStandIn)
     std::vector<page_desc> real;
     for (int i = 0; const page_desc *d = page_registered_at(i); i++)
         real.push_back(*d);
-    ASSERT_FALSE(real.empty());   // at least the main page registers itself
+    ASSERT_FALSE(real.empty()); // at least the main page registers itself
 
     ASSERT_TRUE(g_shell.register_stand_ins);
     g_shell.register_stand_ins();
@@ -31,7 +31,7 @@ TEST(Registry, EveryRealPageReplacesItsStandIn)
         const page_desc *entry = page_desc_of(id);
         ASSERT_TRUE(entry && entry->name) << id;
         EXPECT_EQ(entry->id, id);
-        if (id != PAGE_MAIN) {   // the root page's view is built by page_tree_create
+        if (id != PAGE_MAIN) { // the root page's view is built by page_tree_create
             EXPECT_TRUE(entry->create) << id;
         }
     }

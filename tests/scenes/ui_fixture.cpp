@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "app/app_state.h"
-#include "app/protocol/lang.h"
 #include "app/page.h"
 #include "app/pages/placeholders.h"
 #include "app/protocol/frame.h"
+#include "app/protocol/lang.h"
 #include "app/protocol/link_hooks.h"
 #include "app/protocol/msg_dispatch.h"
 #include "app/protocol/param_meta.h"

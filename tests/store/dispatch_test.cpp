@@ -7,13 +7,13 @@ TEST_F(StoreTest, ValuesReadAreStoredAndDelivered)
     request_read(2);
     dispatch(pairs_frame(MSG_READ, {{300, 11}, {2, 5}, {6000, 1}, {ID_PANEL_LOCK, 1}}));
     EXPECT_EQ(param_get(300), 11);
-    EXPECT_EQ(param_get(2), 5);                  // spectrum: stored ...
+    EXPECT_EQ(param_get(2), 5); // spectrum: stored ...
     EXPECT_FALSE(queue_has(&read_pending, 300));
     EXPECT_EQ(read_pending.state[300], 0);
-    ASSERT_EQ(hl.params.size(), 2u);             // ... but not delivered
+    ASSERT_EQ(hl.params.size(), 2u); // ... but not delivered
     EXPECT_EQ(hl.params[0].id, 300);
     EXPECT_FALSE(hl.params[0].remote);
-    EXPECT_EQ(hl.lock_states, std::vector<bool>{true});
+    EXPECT_EQ(hl.lock_states, std::vector<bool> {true});
     EXPECT_EQ(hl.keepalives, 1);
     EXPECT_EQ(hl.wakeups, 1);
     // The send queue is untouched by values read; it holds back the wake-up.
@@ -25,7 +25,7 @@ TEST_F(StoreTest, ValuesReadAreStoredAndDelivered)
 
 TEST_F(StoreTest, FramesWithoutPairsChangeNothing)
 {
-    bytes eight = make_frame(MSG_READ, {0x01, 0x2C, 0x00});   // F = 8
+    bytes eight = make_frame(MSG_READ, {0x01, 0x2C, 0x00}); // F = 8
     dispatch(eight);
     EXPECT_EQ(param_get(300), 0);
     EXPECT_TRUE(hl.params.empty());
@@ -35,7 +35,7 @@ TEST_F(StoreTest, FramesWithoutPairsChangeNothing)
 
 TEST_F(StoreTest, ChangeReportIsEchoedFirstThenAppliedAsRemote)
 {
-    param_set(400, 1);                            // a local change not yet sent
+    param_set(400, 1); // a local change not yet sent
     hl.params.clear();
     bytes report = pairs_frame(MSG_CHANGE, {{400, 8}, {ID_HEADPHONE, 3}});
     dispatch(report);
@@ -44,11 +44,11 @@ TEST_F(StoreTest, ChangeReportIsEchoedFirstThenAppliedAsRemote)
     EXPECT_EQ(param_get(400), 8);
     ASSERT_EQ(hl.params.size(), 2u);
     EXPECT_TRUE(hl.params[0].remote);
-    EXPECT_EQ(hl.headphone, 0);                   // full read not complete yet
+    EXPECT_EQ(hl.headphone, 0); // full read not complete yet
     // The queued write now carries the reported value.
     hl.sent.clear();
     pass();
-    EXPECT_EQ(frame_pairs(sent_with(MSG_WRITE)[0])[0], (std::pair<int, int>{400, 8}));
+    EXPECT_EQ(frame_pairs(sent_with(MSG_WRITE)[0])[0], (std::pair<int, int> {400, 8}));
 
     status_table[STATUS_READ_COMPLETE] = 1;
     dispatch(pairs_frame(MSG_CHANGE, {{ID_HEADPHONE, 4}}));
@@ -94,10 +94,10 @@ TEST_F(StoreTest, ReadFinishedRunsOnceAfterTheLastParameter)
         pass();
     }
     hl.sent.clear();
-    pass();                        // the falling edge
+    pass(); // the falling edge
     EXPECT_EQ(hl.led_refresh, 1);
     EXPECT_EQ(hl.fader_refresh, 1);
-    EXPECT_EQ(hl.lock_modes, std::vector<int>{2});
+    EXPECT_EQ(hl.lock_modes, std::vector<int> {2});
     auto q = sent_with(MSG_TEXT_QUERY);
     ASSERT_EQ(q.size(), 2u);
     EXPECT_EQ(frame_text(q[0]), "DEVNAME=");
@@ -141,13 +141,13 @@ TEST_F(StoreTest, SceneCallIsRetriedAndItsAnswerRereads)
         if (!sent_with(MSG_SCENE_CALL).empty())
             at.push_back(p);
     }
-    EXPECT_EQ(at, (std::vector<int>{1, 102, 203}));
+    EXPECT_EQ(at, (std::vector<int> {1, 102, 203}));
     EXPECT_FALSE(scene_call_pending());
 
     scene_call_start(4);
     pass();
     param_set(600, 1);
-    dispatch(make_frame(MSG_SCENE_CALL, {5}));    // another scene: ignored
+    dispatch(make_frame(MSG_SCENE_CALL, {5})); // another scene: ignored
     EXPECT_TRUE(scene_call_pending());
     EXPECT_EQ(status_table[STATUS_CALL_DONE], 0);
     dispatch(make_frame(MSG_SCENE_CALL, {4}));
@@ -155,7 +155,7 @@ TEST_F(StoreTest, SceneCallIsRetriedAndItsAnswerRereads)
     EXPECT_EQ(status_table[STATUS_CALL_DONE], 1);
     EXPECT_FALSE(queue_has(&send_pending, 600));
     EXPECT_TRUE(queue_has(&read_pending, 600));
-    EXPECT_TRUE(queue_has(&read_pending, 2));     // spectrum read again: no call pending
+    EXPECT_TRUE(queue_has(&read_pending, 2)); // spectrum read again: no call pending
 }
 
 TEST_F(StoreTest, SceneSaveKeepsTheEarlierRequest)
@@ -185,7 +185,7 @@ TEST_F(StoreTest, SceneNamesArriveAndEmptyOnesGetTheDefault)
     dispatch(make_frame(MSG_SCENE_NAME, {17, 'x'}));
     EXPECT_STREQ(scene_name(17), "");
     ASSERT_EQ(hl.mode_names.size(), 3u);
-    EXPECT_EQ(hl.mode_names[1], (std::pair<int, std::string>{3, "模式3"}));
+    EXPECT_EQ(hl.mode_names[1], (std::pair<int, std::string> {3, "模式3"}));
 }
 
 TEST_F(StoreTest, ChannelNamesAreDeliveredInOneBatchAfter100ms)
@@ -201,8 +201,8 @@ TEST_F(StoreTest, ChannelNamesAreDeliveredInOneBatchAfter100ms)
     EXPECT_TRUE(hl.names.empty());
     sync_timers(hl.now + 60);
     ASSERT_EQ(hl.names.size(), 2u);
-    EXPECT_EQ(hl.names[0], (std::pair<unsigned, std::string>{2, "Vox"}));
-    EXPECT_EQ(hl.names[1], (std::pair<unsigned, std::string>{9, "Kick"}));
+    EXPECT_EQ(hl.names[0], (std::pair<unsigned, std::string> {2, "Vox"}));
+    EXPECT_EQ(hl.names[1], (std::pair<unsigned, std::string> {9, "Kick"}));
     EXPECT_STREQ(chan_name(9), "Kick");
     EXPECT_STREQ(strip_display_name(CH_INPUT, 9), "Kick");
     sync_timers(hl.now + 500);
@@ -213,14 +213,15 @@ TEST_F(StoreTest, NameQueuesSendOnePerPass)
 {
     scene_rename(2, "Show");
     chan_rename_notify(5, "Bass");
-    EXPECT_EQ(hl.names.back(), (std::pair<unsigned, std::string>{5, "Bass"}));
+    EXPECT_EQ(hl.names.back(), (std::pair<unsigned, std::string> {5, "Bass"}));
     scene_names_request_all();
     pass();
     auto req = sent_with(MSG_SCENE_NAME);
     ASSERT_EQ(req.size(), 1u);
     EXPECT_EQ(req[0][3], 1);
     ASSERT_EQ(sent_with(MSG_SCENE_RENAME).size(), 1u);
-    EXPECT_EQ(sent_with(MSG_SCENE_RENAME)[0], make_frame(MSG_SCENE_RENAME, {2, 'S', 'h', 'o', 'w'}));
+    EXPECT_EQ(sent_with(MSG_SCENE_RENAME)[0],
+              make_frame(MSG_SCENE_RENAME, {2, 'S', 'h', 'o', 'w'}));
     EXPECT_EQ(sent_with(MSG_CHAN_RENAME)[0], make_frame(MSG_CHAN_RENAME, {5, 'B', 'a', 's', 's'}));
     dispatch(make_frame(MSG_SCENE_RENAME, {2}));
     dispatch(make_frame(MSG_CHAN_RENAME, {5}));
@@ -256,7 +257,7 @@ TEST_F(StoreTest, StatusBytesStopAtTheTable)
     EXPECT_EQ(status_table[30], 2);
     EXPECT_EQ(status_table[31], 0);
     EXPECT_EQ(status_table[32], 0);
-    dispatch(make_frame(MSG_STATUS, {0, 9, 7}));    // count beyond the frame
+    dispatch(make_frame(MSG_STATUS, {0, 9, 7})); // count beyond the frame
     EXPECT_EQ(status_table[0], 7);
     EXPECT_EQ(status_table[1], 0);
 }
@@ -289,20 +290,20 @@ TEST_F(StoreTest, PanelEventsAreEchoedAndRouted)
     dispatch(ev);
     ASSERT_EQ(hl.sent.size(), 1u);
     EXPECT_EQ(hl.sent[0], ev);
-    EXPECT_EQ(got, (std::vector<std::string>{"key32825", "fader0=5", "fader50=6", "enc0=65535"}));
+    EXPECT_EQ(got, (std::vector<std::string> {"key32825", "fader0=5", "fader50=6", "enc0=65535"}));
 }
 
 TEST_F(StoreTest, TransferRepliesMustMatchTheRequest)
 {
     xfer_read_words(4, 2, 5940);
     ASSERT_EQ(hl.sent.back(), make_frame(MSG_XFER_READ, {4, 2, 0x17, 0x34}));
-    dispatch(make_frame(MSG_XFER_READ, {5, 2, 0x17, 0x34, 0, 1, 0, 2}));   // other scene
+    dispatch(make_frame(MSG_XFER_READ, {5, 2, 0x17, 0x34, 0, 1, 0, 2})); // other scene
     EXPECT_FALSE(xfer_reply_flag[XFER_READ_WORDS]);
-    dispatch(make_frame(MSG_XFER_READ, {4, 2, 0x17, 0x30, 0, 1, 0, 2}));   // other start
+    dispatch(make_frame(MSG_XFER_READ, {4, 2, 0x17, 0x30, 0, 1, 0, 2})); // other start
     EXPECT_FALSE(xfer_reply_flag[XFER_READ_WORDS]);
     dispatch(make_frame(MSG_XFER_READ, {4, 2, 0x17, 0x34, 0, 1, 0, 2}));
     EXPECT_TRUE(xfer_reply_flag[XFER_READ_WORDS]);
-    EXPECT_EQ(xfer_words[5940], 1);              // the word beyond 5940 is dropped
+    EXPECT_EQ(xfer_words[5940], 1); // the word beyond 5940 is dropped
 
     xfer_read_name(4, 10);
     dispatch(make_frame(MSG_XFER_NAME_READ, {4, 11, 'x'}));

@@ -23,13 +23,13 @@ TEST_F(StoreTest, LinkedInputPairSharesAllButPanAndSends)
     param_set(in(5, PC_IN_FADER), 900);
     EXPECT_EQ(param_get(in(4, PC_IN_FADER)), 900);
     EXPECT_EQ(param_get(in(5, PC_IN_FADER)), 900);
-    EXPECT_EQ(announced_ids(), (std::vector<param_id>{in(4, PC_IN_FADER), in(5, PC_IN_FADER)}));
+    EXPECT_EQ(announced_ids(), (std::vector<param_id> {in(4, PC_IN_FADER), in(5, PC_IN_FADER)}));
 
     for (unsigned k : {unsigned(PC_IN_PAN), 13u, 30u, 33u, 36u}) {
         hl.params.clear();
         param_set(in(5, k), 77);
         EXPECT_EQ(param_get(in(4, k)), 0) << k;
-        EXPECT_EQ(announced_ids(), std::vector<param_id>{in(5, k)}) << k;
+        EXPECT_EQ(announced_ids(), std::vector<param_id> {in(5, k)}) << k;
     }
     EXPECT_TRUE(queue_has(&send_pending, in(4, PC_IN_FADER)));
 }
@@ -37,7 +37,11 @@ TEST_F(StoreTest, LinkedInputPairSharesAllButPanAndSends)
 // Fixed stereo strips: inputs 26/27, 28/29 and 32/33 of the default layers.
 TEST_F(StoreTest, FixedStereoStripsFollowTheRoleTable)
 {
-    struct c { unsigned ch, code, mode; uint16_t self, partner; bool show_partner; };
+    struct c {
+        unsigned ch, code, mode;
+        uint16_t self, partner;
+        bool show_partner;
+    };
     const uint16_t V = 500;
     const c cases[] = {
         {26, 13, 1, V, 0, false}, {26, 13, 2, 0, V, true},  {26, 14, 0, V, V, false},
@@ -59,14 +63,14 @@ TEST_F(StoreTest, FixedStereoStripsFollowTheRoleTable)
         EXPECT_EQ(param_get(in(k.ch, k.code)), k.self) << k.ch << "/" << k.code;
         EXPECT_EQ(param_get(in(partner, k.code)), k.partner) << k.ch << "/" << k.code;
         EXPECT_EQ(announced_ids(),
-                  std::vector<param_id>{in(k.show_partner ? partner : k.ch, k.code)})
+                  std::vector<param_id> {in(k.show_partner ? partner : k.ch, k.code)})
             << k.ch << "/" << k.code;
     }
 }
 
 TEST_F(StoreTest, PairModeFields)
 {
-    param_store[5121] = 3u << 2;        // field b = 9 of pair 26/27
+    param_store[5121] = 3u << 2; // field b = 9 of pair 26/27
     EXPECT_EQ(pair_mode(27, 9), 3u);
     EXPECT_EQ(pair_mode(26, 8), 0u);
     EXPECT_EQ(pair_mode(26, 16), 0u);
@@ -75,12 +79,17 @@ TEST_F(StoreTest, PairModeFields)
 
 TEST_F(StoreTest, LinkedOutputsAndTheirSoloPair)
 {
-    param_store[ID_OUTPUT_LINKS] = 1;   // outputs 0 and 1
+    param_store[ID_OUTPUT_LINKS] = 1; // outputs 0 and 1
     param_set(out(1, PC_OUT_FADER), 1000);
-    EXPECT_EQ(announced_ids(), (std::vector<param_id>{out(0, PC_OUT_FADER), out(1, PC_OUT_FADER)}));
+    EXPECT_EQ(announced_ids(),
+              (std::vector<param_id> {out(0, PC_OUT_FADER), out(1, PC_OUT_FADER)}));
     EXPECT_EQ(param_get(out(0, PC_OUT_FADER)), 1000);
 
-    struct c { unsigned ch, code; param_id a, b; bool announce; };
+    struct c {
+        unsigned ch, code;
+        param_id a, b;
+        bool announce;
+    };
     const c cases[] = {
         {0, PC_OUT_SOLO, out(0, PC_OUT_SOLO), out(1, PC_OUT_SOLO2), true},
         {1, PC_OUT_SOLO2, out(0, PC_OUT_SOLO), out(1, PC_OUT_SOLO2), true},
@@ -105,13 +114,13 @@ TEST_F(StoreTest, LinkedOutputsAndTheirSoloPair)
 
 TEST_F(StoreTest, MainOutputSoloWords)
 {
-    param_store[ID_OUTPUT_LINKS] = 1u << 8;   // the main pair
+    param_store[ID_OUTPUT_LINKS] = 1u << 8; // the main pair
     param_store[out(16, PC_OUT_SOLO)] = 0x8000;
     channel_solo_set(CH_OUTPUT, OUTPUT_MAIN_L, true);
     EXPECT_EQ(param_get(out(16, PC_OUT_SOLO)), 0x8000 | 1200);
     EXPECT_EQ(param_get(out(16, PC_OUT_SOLO2)), 0);
     EXPECT_TRUE(channel_solo(CH_OUTPUT, OUTPUT_MAIN_L));
-    EXPECT_TRUE(channel_solo(CH_OUTPUT, OUTPUT_MAIN_R));   // 85 of 17 is the pair's word
+    EXPECT_TRUE(channel_solo(CH_OUTPUT, OUTPUT_MAIN_R)); // 85 of 17 is the pair's word
     channel_solo_set(CH_OUTPUT, OUTPUT_MAIN_R, false);
     EXPECT_FALSE(channel_solo(CH_OUTPUT, OUTPUT_MAIN_L));
 
@@ -140,7 +149,7 @@ TEST_F(StoreTest, MuteGroupSwitchesItsMembers)
     hl.params.clear();
     param_set(id_of(CH_MUTE_GROUP, 0, PC_MG_ON), 1);
     EXPECT_EQ(param_get(in(2, PC_IN_ON)), 0);
-    EXPECT_EQ(param_get(out(16, PC_OUT_ON)), 0);   // the main output is in no layer
+    EXPECT_EQ(param_get(out(16, PC_OUT_ON)), 0); // the main output is in no layer
     EXPECT_EQ(param_get(id_of(CH_FX, 1, PC_FX_ON)), 0);
     EXPECT_EQ(hl.params.size(), 4u);
 
@@ -155,7 +164,7 @@ TEST_F(StoreTest, MuteGroupSwitchesItsMembers)
 TEST_F(StoreTest, ChannelGroupSwitchesPhantomPower)
 {
     param_store[id_of(CH_GROUP, 0, PC_GRP_MEMBERS)] = (1u << 1) | (1u << 3);
-    param_store[id_of(CH_GROUP, 0, PC_GRP_MEMBERS + 1)] = 1u << 4;     // input 20
+    param_store[id_of(CH_GROUP, 0, PC_GRP_MEMBERS + 1)] = 1u << 4; // input 20
     param_store[id_of(CH_GROUP, 2, PC_GRP_MEMBERS)] = 1u << 3;
     param_store[id_of(CH_GROUP, 2, PC_GRP_ON)] = 1;
 
@@ -164,7 +173,7 @@ TEST_F(StoreTest, ChannelGroupSwitchesPhantomPower)
         EXPECT_EQ(param_get(in(ch, PC_IN_PHANTOM)), 1) << ch;
     param_set(id_of(CH_GROUP, 0, PC_GRP_ON), 0);
     EXPECT_EQ(param_get(in(1, PC_IN_PHANTOM)), 0);
-    EXPECT_EQ(param_get(in(3, PC_IN_PHANTOM)), 1);   // group 2 holds it
+    EXPECT_EQ(param_get(in(3, PC_IN_PHANTOM)), 1); // group 2 holds it
     EXPECT_EQ(param_get(in(20, PC_IN_PHANTOM)), 0);
 }
 
@@ -209,7 +218,7 @@ TEST_F(StoreTest, WriteFeedsThePanelWithTakeOver)
     pass();
     auto f = sent_with(MSG_PANEL_VALUES);
     ASSERT_EQ(f.size(), 1u);
-    EXPECT_EQ(frame_pairs(f[0]), (std::vector<std::pair<int, int>>{{104 + 13, 1100}}));
+    EXPECT_EQ(frame_pairs(f[0]), (std::vector<std::pair<int, int>> {{104 + 13, 1100}}));
     dispatch(pairs_frame(MSG_PANEL_VALUES, {{104 + 13, 1100}}));
     EXPECT_TRUE(queue_empty(&panel_pending));
 }

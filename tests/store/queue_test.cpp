@@ -7,16 +7,17 @@
 
 TEST(SyncPass, RetryRuleStepByStep)
 {
-    struct step { sync_state before; sync_pass_result r; sync_state after; };
+    struct step {
+        sync_state before;
+        sync_pass_result r;
+        sync_state after;
+    };
     const step cases[] = {
-        {0x20, PASS_DUE, 0x1D},        // 4 attempts, due: 3 left, countdown 5
-        {0x1D, PASS_WAITING, 0x1C},
-        {0x19, PASS_WAITING, 0x18},
-        {0x18, PASS_DUE, 0x15},
-        {0x08, PASS_DUE_LAST, 0x00},   // last attempt: leaves
-        {0xC8, PASS_DUE_LAST, 0xC0},   // bits 6..7 survive
-        {0xE0, PASS_DUE, 0xDD},
-        {0xC0, PASS_SKIPPED, 0xC0},    // no attempts
+        {0x20, PASS_DUE, 0x1D}, // 4 attempts, due: 3 left, countdown 5
+        {0x1D, PASS_WAITING, 0x1C},  {0x19, PASS_WAITING, 0x18},
+        {0x18, PASS_DUE, 0x15},      {0x08, PASS_DUE_LAST, 0x00}, // last attempt: leaves
+        {0xC8, PASS_DUE_LAST, 0xC0},                              // bits 6..7 survive
+        {0xE0, PASS_DUE, 0xDD},      {0xC0, PASS_SKIPPED, 0xC0},  // no attempts
         {0x05, PASS_SKIPPED, 0x05},
     };
     for (const step &c : cases) {
@@ -53,7 +54,7 @@ TEST_F(StoreTest, UnacknowledgedWriteIsSentFourTimesThenReadBack)
         writes.push_back(sent_with(MSG_WRITE));
         reads.push_back(sent_with(MSG_READ));
     }
-    EXPECT_EQ(sends_of(writes, id), (std::vector<int>{1, 7, 13, 19}));
+    EXPECT_EQ(sends_of(writes, id), (std::vector<int> {1, 7, 13, 19}));
     EXPECT_FALSE(send_active());
     // One retry interval after the fourth send the parameter is read back.
     std::vector<int> read_at;
@@ -83,19 +84,19 @@ TEST_F(StoreTest, AcknowledgementNeedsTheStoredValue)
     pass();
     ASSERT_EQ(sent_with(MSG_WRITE).size(), 1u);
     EXPECT_EQ(frame_pairs(sent_with(MSG_WRITE)[0]),
-              (std::vector<std::pair<int, int>>{{a, 5}, {b, 6}}));
+              (std::vector<std::pair<int, int>> {{a, 5}, {b, 6}}));
     // a is acknowledged; b's acknowledgement carries another value.
     dispatch(pairs_frame(MSG_WRITE, {{a, 5}, {b, 7}, {6000, 1}}));
     hl.sent.clear();
     pass(6);
     auto w = sent_with(MSG_WRITE);
     ASSERT_EQ(w.size(), 1u);
-    EXPECT_EQ(frame_pairs(w[0]), (std::vector<std::pair<int, int>>{{b, 6}}));
+    EXPECT_EQ(frame_pairs(w[0]), (std::vector<std::pair<int, int>> {{b, 6}}));
     dispatch(pairs_frame(MSG_WRITE, {{b, 6}}));
     hl.sent.clear();
     pass(40);
     EXPECT_TRUE(sent_with(MSG_WRITE).empty());
-    EXPECT_TRUE(sent_with(MSG_READ).empty());   // nothing to read back
+    EXPECT_TRUE(sent_with(MSG_READ).empty()); // nothing to read back
     EXPECT_FALSE(send_active());
 }
 
@@ -103,7 +104,7 @@ TEST_F(StoreTest, LateAcknowledgementOfTheFourthSendCancelsTheReadback)
 {
     const param_id id = id_of(CH_INPUT, 2, PC_IN_GAIN);
     param_set(id, 9);
-    pass(19);   // fourth send
+    pass(19); // fourth send
     dispatch(pairs_frame(MSG_WRITE, {{id, 9}}));
     hl.sent.clear();
     pass(20);
@@ -114,9 +115,9 @@ TEST_F(StoreTest, NewLocalWriteSupersedesAPendingReadback)
 {
     const param_id id = id_of(CH_INPUT, 2, PC_IN_GAIN);
     param_set(id, 9);
-    pass(25);                   // fourth send at 19, readback read queued at 25
+    pass(25); // fourth send at 19, readback read queued at 25
     EXPECT_TRUE(read_active());
-    param_set(id, 12);          // before the readback's read went out
+    param_set(id, 12); // before the readback's read went out
     hl.sent.clear();
     pass();
     for (const bytes &f : sent_with(MSG_READ))
@@ -133,7 +134,7 @@ TEST_F(StoreTest, WritesGoOutSixtyPairsPerFrame)
     pass();
     auto w = sent_with(MSG_WRITE);
     ASSERT_EQ(w.size(), 1u);
-    EXPECT_EQ(w[0][1], 243);    // L for 60 pairs
+    EXPECT_EQ(w[0][1], 243); // L for 60 pairs
     EXPECT_EQ(frame_pairs(w[0]).front().first, 2890);
     EXPECT_EQ(frame_pairs(w[0]).back().first, 2890 + 59);
     // The next pass counts the same 60 down; once acknowledged the next 60 go.
@@ -153,7 +154,7 @@ TEST_F(StoreTest, FullReadProceedsAtTheAnswerRate)
     sync_read_task();
     auto r = sent_with(MSG_READ);
     ASSERT_EQ(r.size(), 1u);
-    EXPECT_EQ(r[0][1], 123);    // 60 identifiers: the panel lock first, then 0..58
+    EXPECT_EQ(r[0][1], 123); // 60 identifiers: the panel lock first, then 0..58
     EXPECT_EQ(frame_ids(r[0]).front(), ID_PANEL_LOCK);
     EXPECT_EQ(frame_ids(r[0])[1], 0);
     EXPECT_EQ(frame_ids(r[0]).back(), 58);
@@ -161,7 +162,7 @@ TEST_F(StoreTest, FullReadProceedsAtTheAnswerRate)
     hl.sent.clear();
     sync_read_task();
     ASSERT_EQ(sent_with(MSG_READ).size(), 1u);
-    EXPECT_EQ(frame_ids(sent_with(MSG_READ)[0]), std::vector<int>{59});
+    EXPECT_EQ(frame_ids(sent_with(MSG_READ)[0]), std::vector<int> {59});
 
     // Answer everything the datacenter is asked, as it is asked.
     int frames = 0;
@@ -191,12 +192,15 @@ TEST_F(StoreTest, PanelLockReadGoesFirst)
     auto r = sent_with(MSG_READ);
     ASSERT_EQ(r.size(), 1u);
     // Served first, then once more by the scan (countdown only).
-    EXPECT_EQ(frame_ids(r[0]), (std::vector<int>{ID_PANEL_LOCK, 100}));
+    EXPECT_EQ(frame_ids(r[0]), (std::vector<int> {ID_PANEL_LOCK, 100}));
 }
 
 TEST_F(StoreTest, SpectrumIdsAreLeftOutOnlyWhenHeldBack)
 {
-    struct c { bool disable, lock_dialog, call; bool expect_spectrum; };
+    struct c {
+        bool disable, lock_dialog, call;
+        bool expect_spectrum;
+    };
     const c cases[] = {
         {false, false, false, true},
         {true, false, false, false},
@@ -237,8 +241,8 @@ TEST_F(StoreTest, ValueArrivingDuringTheReadbackWaitDoesNotHurryIt)
 {
     const param_id id = id_of(CH_INPUT, 2, PC_IN_GAIN);
     param_set(id, 9);
-    pass(20);                                     // fourth send at 19
-    dispatch(pairs_frame(MSG_READ, {{id, 0}}));   // an older read's answer
+    pass(20);                                   // fourth send at 19
+    dispatch(pairs_frame(MSG_READ, {{id, 0}})); // an older read's answer
     std::vector<int> read_at;
     for (int p = 21; p <= 30; p++) {
         hl.sent.clear();
@@ -261,7 +265,7 @@ struct slow_peer {
         bytes frame;
     };
     std::vector<due_answer> answers;
-    std::map<int, std::vector<uint32_t>> sends;   // id -> send times
+    std::map<int, std::vector<uint32_t>> sends; // id -> send times
     std::set<int> never_answered;
 
     // One 1 ms pass: answers that are due, then the store's part of the pass.
@@ -299,7 +303,7 @@ struct slow_peer {
 TEST_F(StoreTest, FastPassesDoNotResendBeforeTheAnswerCanArrive)
 {
     slow_peer peer;
-    request_read_range(1000, 1599);   // ten frames' worth
+    request_read_range(1000, 1599); // ten frames' worth
     peer.run(3000);
     EXPECT_FALSE(read_active());
     ASSERT_EQ(peer.sends.size(), 600u);
@@ -313,7 +317,7 @@ TEST_F(StoreTest, RetriesWaitSixCountedPassesHoweverFastTheLoop)
 {
     slow_peer peer;
     peer.never_answered = {100, 200};
-    request_read(100);     // queued now, first sent between counted passes
+    request_read(100); // queued now, first sent between counted passes
     peer.run(7);
     request_read(200);
     peer.run(2000);
@@ -362,8 +366,9 @@ TEST_F(StoreTest, FullReadReportsAWordThatNeverArrives)
     EXPECT_FALSE(read_active());
     EXPECT_EQ(peer.sends[lost].size(), size_t(4 * FULL_READ_ROUNDS));
     EXPECT_FALSE(read_finished_latch) << "the mirror is not complete";
-    EXPECT_NE(std::find(hl.prints.begin(), hl.prints.end(), "read incomplete: 1 words unanswered\n"),
-              hl.prints.end());
+    EXPECT_NE(
+        std::find(hl.prints.begin(), hl.prints.end(), "read incomplete: 1 words unanswered\n"),
+        hl.prints.end());
     // The word arrives later (a page reads it): the read is finished then.
     peer.never_answered.clear();
     request_read(static_cast<param_id>(lost));

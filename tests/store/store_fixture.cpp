@@ -23,10 +23,7 @@ bytes pairs_frame(uint8_t code, const std::vector<std::pair<int, int>> &pairs)
     return make_frame(code, p);
 }
 
-void dispatch(const bytes &frame)
-{
-    store_dispatch(frame.data(), static_cast<int>(frame.size()));
-}
+void dispatch(const bytes &frame) { store_dispatch(frame.data(), static_cast<int>(frame.size())); }
 
 std::vector<std::pair<int, int>> frame_pairs(const bytes &f)
 {
@@ -44,10 +41,7 @@ std::vector<int> frame_ids(const bytes &f)
     return out;
 }
 
-std::string frame_text(const bytes &f)
-{
-    return std::string(f.begin() + 3, f.end() - 2);
-}
+std::string frame_text(const bytes &f) { return std::string(f.begin() + 3, f.end() - 2); }
 
 std::vector<bytes> sent_with(uint8_t code)
 {
@@ -79,7 +73,9 @@ static void install_hooks()
     h.page_mode_name = [](int s, const char *n) { hl.mode_names.emplace_back(s, n); };
     h.led_refresh_all = [] { hl.led_refresh++; };
     h.panel_refresh_faders = [] { hl.fader_refresh++; };
-    h.panel_position = [](param_id id) { return id == id_of(CH_OUTPUT, 16, PC_OUT_FADER) ? 13 : -1; };
+    h.panel_position = [](param_id id) {
+        return id == id_of(CH_OUTPUT, 16, PC_OUT_FADER) ? 13 : -1;
+    };
     h.lock_mode_apply = [](int m) { hl.lock_modes.push_back(m); };
     h.lock_state_changed = [](bool l) { hl.lock_states.push_back(l); };
     h.lock_dialog_active = [] { return hl.lock_dialog; };
@@ -103,7 +99,7 @@ static void install_hooks()
 
 void StoreTest::SetUp()
 {
-    hl = hook_log{};
+    hl = hook_log {};
     param_meta_init();
     strip_table_ensure();
     std::memset(param_store, 0, sizeof param_store);

@@ -8,18 +8,22 @@
 static std::vector<std::pair<std::string, std::string>> lines_of(const char *text)
 {
     std::vector<std::pair<std::string, std::string>> out;
-    text_each_line(text,
-                   [](const char *k, const char *v, void *u) {
-                       static_cast<decltype(out) *>(u)->emplace_back(k, v);
-                   },
-                   &out);
+    text_each_line(
+        text,
+        [](const char *k, const char *v, void *u) {
+            static_cast<decltype(out) *>(u)->emplace_back(k, v);
+        },
+        &out);
     return out;
 }
 
 TEST(TextLines, ReaderRules)
 {
     using kv = std::vector<std::pair<std::string, std::string>>;
-    struct c { const char *text; kv expect; };
+    struct c {
+        const char *text;
+        kv expect;
+    };
     const std::string long_value = "A=" + std::string(64, 'x');
     const std::string fits_value = "A=" + std::string(63, 'x');
     const c cases[] = {
@@ -59,7 +63,8 @@ TEST_F(StoreTest, UnnamedDeviceIsNamedAfterTheModel)
     EXPECT_EQ(frame_text(set[0]), "DEVNAME=KL57");
     EXPECT_EQ(hl.device_name, "KL57");
     EXPECT_EQ(hl.firmware, "1.2.3");
-    EXPECT_EQ(hl.network, (std::vector<std::pair<std::string, std::string>>{{"ETH_IP", "10.0.0.2"}}));
+    EXPECT_EQ(hl.network,
+              (std::vector<std::pair<std::string, std::string>> {{"ETH_IP", "10.0.0.2"}}));
     hl.sent.clear();
     on_text_answer("DEVNAME=Stage left");
     EXPECT_TRUE(hl.sent.empty());
@@ -68,7 +73,13 @@ TEST_F(StoreTest, UnnamedDeviceIsNamedAfterTheModel)
 
 TEST_F(StoreTest, CommandResults)
 {
-    struct c { const char *text; const char *toast; uint16_t colour; int ms; int pwd, reset, saved; };
+    struct c {
+        const char *text;
+        const char *toast;
+        uint16_t colour;
+        int ms;
+        int pwd, reset, saved;
+    };
     const c cases[] = {
         {"CMD=CHGPWD\nRESULT= OK\n", "CHANGE PASSWORD SUCCESS!", 0x07E0, 1500, 1, 0, 0},
         {"CMD=CHGPWD\nRESULT=ERR\n", "CHANGE PASSWORD FAIL!", 0xF800, 1500, 0, 0, 0},
@@ -104,7 +115,7 @@ TEST_F(StoreTest, IdentificationOfAnotherModelStopsTheLink)
 {
     dispatch(make_frame(MSG_IDENT, {0, 0xE0, 0x02, 0x3A, 1}));
     EXPECT_EQ(hl.incompatible, 0);
-    dispatch(make_frame(MSG_IDENT, {0, 0xE0, 0x02, 0x3B}));    // 9 bytes: too short
+    dispatch(make_frame(MSG_IDENT, {0, 0xE0, 0x02, 0x3B})); // 9 bytes: too short
     EXPECT_EQ(hl.incompatible, 0);
     dispatch(make_frame(MSG_IDENT, {0, 0xE0, 0x02, 0x3B, 1}));
     EXPECT_EQ(hl.incompatible, 1);
@@ -136,9 +147,9 @@ TEST_F(StoreTest, SettingsTextsAndTheirLimits)
     EXPECT_TRUE(send_text_set(std::string(249, 's').c_str()));
     EXPECT_FALSE(send_text_set(std::string(250, 's').c_str()));
     text_request_wifi_list();
-    EXPECT_EQ(hl.sent.back(), (bytes{0x80, 0x03, 0x38, 0x0A, 0x71}));
+    EXPECT_EQ(hl.sent.back(), (bytes {0x80, 0x03, 0x38, 0x0A, 0x71}));
     send_ident_request();
-    EXPECT_EQ(hl.sent.back(), (bytes{0x80, 0x04, 0x00, 0x00, 0x25, 0x68}));
+    EXPECT_EQ(hl.sent.back(), (bytes {0x80, 0x04, 0x00, 0x00, 0x25, 0x68}));
 }
 
 TEST_F(StoreTest, FactoryResetWordIsASetting)
@@ -161,9 +172,9 @@ TEST_F(StoreTest, FactoryResetWordIsASetting)
 
 TEST_F(StoreTest, WirelessListKeepsOnlyWholeNames)
 {
-    bytes p = {3, 'a', 0, 'b', 'c', 0, 'd', 'e'};   // the third name is cut
+    bytes p = {3, 'a', 0, 'b', 'c', 0, 'd', 'e'}; // the third name is cut
     dispatch(make_frame(MSG_WIFI_LIST, p));
-    EXPECT_EQ(hl.ssids, (std::vector<std::string>{"a", "bc"}));
+    EXPECT_EQ(hl.ssids, (std::vector<std::string> {"a", "bc"}));
 }
 
 // ---- masking ---------------------------------------------------------------------
@@ -180,7 +191,7 @@ TEST(TraceMask, PasswordValuesAreMasked)
     EXPECT_EQ(trace_mask_frame(f.data(), static_cast<int>(f.size()), out.data()),
               static_cast<int>(f.size()));
     EXPECT_EQ(std::string(out.begin() + 3, out.end() - 2), "CMD=CHGPWD\nPWD=****\nNEWPWD=******");
-    EXPECT_EQ(out[out.size() - 2], f[f.size() - 2]);   // CRC untouched
+    EXPECT_EQ(out[out.size() - 2], f[f.size() - 2]); // CRC untouched
     EXPECT_EQ(out[out.size() - 1], f[f.size() - 1]);
 
     bytes lock = text_frame(MSG_TEXT_SET, "CMD=CHGLOCK\n PWD =ab\r\nLOCK=ON");
@@ -210,9 +221,9 @@ TEST(TraceMask, PasswordValuesAreMasked)
     }
 
     // Other codes and other keys stay as they are.
-    for (bytes g : {text_frame(MSG_TEXT_SET, "XPWD=1\nAP_KEYS=k\nSTA_KEY2=k"),
-                    text_frame(MSG_WIFI_LIST, "\x01PWD=1"),
-                    pairs_frame(MSG_WRITE, {{0x5057, 0x443D}})}) {
+    for (bytes g :
+         {text_frame(MSG_TEXT_SET, "XPWD=1\nAP_KEYS=k\nSTA_KEY2=k"),
+          text_frame(MSG_WIFI_LIST, "\x01PWD=1"), pairs_frame(MSG_WRITE, {{0x5057, 0x443D}})}) {
         bytes o(g.size());
         trace_mask_frame(g.data(), static_cast<int>(g.size()), o.data());
         EXPECT_EQ(o, g);
@@ -225,7 +236,7 @@ TEST(TraceMask, ChunksCutAnywhereAreMaskedAcrossCalls)
     bytes pw = text_frame(MSG_TEXT_SET, "CMD=CHGPWD\nPWD=hunter2\nNEWPWD=swordfish");
     stream.insert(stream.end(), pw.begin(), pw.end());
     bytes tail = text_frame(MSG_TEXT_SET, "PWD=x");
-    stream.insert(stream.begin(), {0x11, 0x80});     // garbage first
+    stream.insert(stream.begin(), {0x11, 0x80}); // garbage first
     stream.insert(stream.end(), tail.begin(), tail.end());
     for (size_t cut = 1; cut < stream.size(); cut++) {
         bytes a(stream.begin(), stream.begin() + static_cast<long>(cut));

@@ -21,25 +21,30 @@ struct keys {
 
 class WidgetTest : public ::testing::Test {
 protected:
-    gui::display* disp = nullptr;
-    gui::obj* scr = nullptr;
+    gui::display *disp = nullptr;
+    gui::obj *scr = nullptr;
     keys kp, enc;
-    gui::indev* keypad = nullptr;
-    gui::indev* encoder = nullptr;
+    gui::indev *keypad = nullptr;
+    gui::indev *encoder = nullptr;
 
     void SetUp() override;
     void TearDown() override;
     // Moves the clock in 5 ms steps, running the main-loop handler at each.
     void advance(uint32_t ms);
     void touch(gui::coord x, gui::coord y, bool down);
-    void tap(gui::coord x, gui::coord y) { touch(x, y, true); touch(x, y, false); }
+    void tap(gui::coord x, gui::coord y)
+    {
+        touch(x, y, true);
+        touch(x, y, false);
+    }
     // A drag from (x, y) by (dx, dy) in `steps` reads, 16 ms apart; released at the end.
-    void drag(gui::coord x, gui::coord y, gui::coord dx, gui::coord dy, int steps, bool release = true);
+    void drag(gui::coord x, gui::coord y, gui::coord dx, gui::coord dy, int steps,
+              bool release = true);
     void key(uint32_t k, bool down);
     void turn(int32_t diff);
     void enc_button(bool down);
-    gui::point centre(gui::obj* o);
-    std::string golden(const char* name);
+    gui::point centre(gui::obj *o);
+    std::string golden(const char *name);
 };
 
-}  // namespace wtest
+} // namespace wtest

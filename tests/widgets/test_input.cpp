@@ -8,27 +8,29 @@ using wtest::WidgetTest;
 
 namespace {
 std::vector<uint32_t> keys_seen;
-void on_key(event* e) { keys_seen.push_back(event_key(e)); }
-void counter(event* e) { ++*(int*)e->user_data; }
-}  // namespace
+void on_key(event *e) { keys_seen.push_back(event_key(e)); }
+void counter(event *e) { ++*(int *)e->user_data; }
+} // namespace
 
-TEST_F(WidgetTest, KeypadMovesFocusAndHeldKeysRepeat) {
-    group* g = group_create();
+TEST_F(WidgetTest, KeypadMovesFocusAndHeldKeysRepeat)
+{
+    group *g = group_create();
     indev_set_group(keypad, g);
-    obj* a = button_create(scr);
-    obj* b = button_create(scr);
-    obj* c = button_create(scr);
-    for (obj* o : {a, b, c}) group_add(g, o);
-    EXPECT_EQ(group_focused(g), a);   // the first one added
+    obj *a = button_create(scr);
+    obj *b = button_create(scr);
+    obj *c = button_create(scr);
+    for (obj *o : {a, b, c})
+        group_add(g, o);
+    EXPECT_EQ(group_focused(g), a); // the first one added
     obj_set_state(b, state_disabled, true);
     key(key_next, true);
     key(key_next, false);
-    EXPECT_EQ(group_focused(g), c);   // disabled ones are skipped
+    EXPECT_EQ(group_focused(g), c); // disabled ones are skipped
     EXPECT_TRUE(obj_has_state(c, state_focused | state_focus_key));
     EXPECT_FALSE(obj_has_state(a, state_focused));
     key(key_next, true);
     key(key_next, false);
-    EXPECT_EQ(group_focused(g), a);   // wraps
+    EXPECT_EQ(group_focused(g), a); // wraps
     // Enter clicks the focused object.
     int clicks = 0;
     obj_listen(a, counter, ev_clicked, &clicks);
@@ -45,7 +47,7 @@ TEST_F(WidgetTest, KeypadMovesFocusAndHeldKeysRepeat) {
     advance(1);
     advance(16);
     EXPECT_EQ(keys_seen.size(), 2u);
-    advance(116);   // the next repeat, at the read after 100 ms
+    advance(116); // the next repeat, at the read after 100 ms
     EXPECT_EQ(keys_seen.size(), 3u);
     key(key_up, false);
     advance(300);
@@ -59,11 +61,12 @@ TEST_F(WidgetTest, KeypadMovesFocusAndHeldKeysRepeat) {
     EXPECT_EQ(obj_group(b), nullptr);
 }
 
-TEST_F(WidgetTest, EncoderNavigatesAndEditsEditableWidgets) {
-    group* g = group_create();
+TEST_F(WidgetTest, EncoderNavigatesAndEditsEditableWidgets)
+{
+    group *g = group_create();
     indev_set_group(encoder, g);
-    obj* btn = button_create(scr);
-    obj* dd = dropdown_create(scr);
+    obj *btn = button_create(scr);
+    obj *dd = dropdown_create(scr);
     obj_move_to(dd, 100, 10);
     dropdown_set_options(dd, "a\nb\nc");
     group_add(g, btn);
@@ -78,7 +81,7 @@ TEST_F(WidgetTest, EncoderNavigatesAndEditsEditableWidgets) {
     enc_button(false);
     EXPECT_TRUE(group_editing(g));
     EXPECT_TRUE(obj_has_state(dd, state_edited));
-    turn(1);    // opens the list
+    turn(1); // opens the list
     EXPECT_TRUE(dropdown_is_open(dd));
     turn(1);
     turn(1);
@@ -106,13 +109,14 @@ TEST_F(WidgetTest, EncoderNavigatesAndEditsEditableWidgets) {
     group_delete(g);
 }
 
-TEST_F(WidgetTest, WheelTurnsAHiddenObjectInEditingMode) {
+TEST_F(WidgetTest, WheelTurnsAHiddenObjectInEditingMode)
+{
     // The application binds the mouse wheel this way: one hidden object, alone in a group.
-    obj* o = obj_create(scr);
+    obj *o = obj_create(scr);
     obj_resize(o, 1, 1);
     obj_set_flag(o, flag_clickable, false);
     obj_show(o, false);
-    group* g = group_create();
+    group *g = group_create();
     group_add(g, o);
     indev_set_group(encoder, g);
     group_focus(o);
@@ -121,12 +125,13 @@ TEST_F(WidgetTest, WheelTurnsAHiddenObjectInEditingMode) {
     obj_listen(o, on_key, ev_key, nullptr);
     turn(-2);
     turn(1);
-    EXPECT_EQ(keys_seen, (std::vector<uint32_t>{key_left, key_left, key_right}));
+    EXPECT_EQ(keys_seen, (std::vector<uint32_t> {key_left, key_left, key_right}));
     group_delete(g);
 }
 
-TEST_F(WidgetTest, PressLockedObjectKeepsThePressOffItself) {
-    obj* b = button_create(scr);
+TEST_F(WidgetTest, PressLockedObjectKeepsThePressOffItself)
+{
+    obj *b = button_create(scr);
     obj_resize(b, 60, 30);
     obj_set_flag(b, flag_scrollable, false);
     int pressing = 0, lost = 0, clicks = 0;
@@ -153,24 +158,28 @@ TEST_F(WidgetTest, PressLockedObjectKeepsThePressOffItself) {
     EXPECT_EQ(clicks, 0);
 }
 
-TEST_F(WidgetTest, LongPressAndRepeatFollowTheClock) {
-    obj* b = button_create(scr);
+TEST_F(WidgetTest, LongPressAndRepeatFollowTheClock)
+{
+    obj *b = button_create(scr);
     obj_resize(b, 60, 30);
     int longs = 0, repeats = 0, shorts = 0, clicks = 0;
     obj_listen(b, counter, ev_long_pressed, &longs);
     obj_listen(b, counter, ev_long_pressed_repeat, &repeats);
     obj_listen(b, counter, ev_short_clicked, &shorts);
     obj_listen(b, counter, ev_clicked, &clicks);
-    indev_config* cfg = indev_settings(headless_pointer(disp));
+    indev_config *cfg = indev_settings(headless_pointer(disp));
     cfg->long_press_ms = 300;
     cfg->long_press_repeat_ms = 50;
     // Held time -> long presses, repeats (reads every 16 ms by the read timer).
-    struct { uint32_t held; int longs, repeats, shorts; } cases[] = {
+    struct {
+        uint32_t held;
+        int longs, repeats, shorts;
+    } cases[] = {
         {100, 0, 0, 1},
         {320, 1, 0, 0},
         {420, 1, 2, 0},
     };
-    for (auto& c : cases) {
+    for (auto &c : cases) {
         longs = repeats = shorts = clicks = 0;
         touch(10, 10, true);
         advance(c.held);
@@ -178,7 +187,7 @@ TEST_F(WidgetTest, LongPressAndRepeatFollowTheClock) {
         EXPECT_EQ(longs, c.longs) << c.held;
         EXPECT_EQ(repeats, c.repeats) << c.held;
         EXPECT_EQ(shorts, c.shorts) << c.held;
-        EXPECT_EQ(clicks, 1) << c.held;   // the click comes after a long press too
+        EXPECT_EQ(clicks, 1) << c.held; // the click comes after a long press too
     }
     cfg->long_press_ms = 400;
     cfg->long_press_repeat_ms = 100;

@@ -10,20 +10,26 @@ using wtest::WidgetTest;
 namespace {
 
 std::vector<std::string> log_;
-void record(event* e) {
-    const char* n = e->code == ev_scroll_begin ? "begin" : e->code == ev_scroll_end ? "end"
-                  : e->code == ev_clicked ? "clicked" : e->code == ev_press_lost ? "press_lost" : nullptr;
-    if (n && e->target == e->current) log_.push_back(n);
+void record(event *e)
+{
+    const char *n = e->code == ev_scroll_begin ? "begin"
+                    : e->code == ev_scroll_end ? "end"
+                    : e->code == ev_clicked    ? "clicked"
+                    : e->code == ev_press_lost ? "press_lost"
+                                               : nullptr;
+    if (n && e->target == e->current)
+        log_.push_back(n);
 }
 
 // A 200 x 100 scroller with 10 rows of 40 px (content 400 px high), each row clickable.
 struct column {
-    obj* box;
-    obj* rows[10];
+    obj *box;
+    obj *rows[10];
 };
 
-column make_column(obj* scr) {
-    column c{};
+column make_column(obj *scr)
+{
+    column c {};
     c.box = obj_create(scr);
     obj_remove_all_styles(c.box);
     obj_resize(c.box, 200, 100);
@@ -40,31 +46,33 @@ column make_column(obj* scr) {
     return c;
 }
 
-}  // namespace
+} // namespace
 
-TEST_F(WidgetTest, SmallMovesClickAndLongerDragsScroll) {
+TEST_F(WidgetTest, SmallMovesClickAndLongerDragsScroll)
+{
     column c = make_column(scr);
     layout_update(disp);
     EXPECT_EQ(obj_scroll_bottom(c.box), 300);
     EXPECT_EQ(obj_scroll_top(c.box), 0);
     // Within the drag threshold: a click.
     drag(100, 50, 0, -8, 4);
-    EXPECT_EQ(log_, (std::vector<std::string>{"clicked"}));
+    EXPECT_EQ(log_, (std::vector<std::string> {"clicked"}));
     EXPECT_EQ(c.box->scroll_y, 0);
     // Beyond it: the row loses the press, the box scrolls with the finger, no click.
     log_.clear();
     obj_set_flag(c.box, flag_scroll_momentum, false);
     drag(100, 90, 0, -60, 6);
     EXPECT_EQ(c.box->scroll_y, 60);
-    EXPECT_EQ(log_, (std::vector<std::string>{"press_lost", "begin", "end"}));
+    EXPECT_EQ(log_, (std::vector<std::string> {"press_lost", "begin", "end"}));
     EXPECT_FALSE(obj_has_state(c.rows[1], state_pressed));
     // Children moved with the content.
     EXPECT_EQ(c.rows[0]->coords.y1, 20 - 60);
 }
 
-TEST_F(WidgetTest, MomentumGlidesOnAndStops) {
+TEST_F(WidgetTest, MomentumGlidesOnAndStops)
+{
     column c = make_column(scr);
-    drag(100, 110, 0, -60, 3);   // a quick flick
+    drag(100, 110, 0, -60, 3); // a quick flick
     coord at_release = c.box->scroll_y;
     EXPECT_EQ(log_.back(), "begin");
     EXPECT_TRUE(obj_is_scrolling(c.box));
@@ -81,7 +89,8 @@ TEST_F(WidgetTest, MomentumGlidesOnAndStops) {
     EXPECT_EQ(c.box->scroll_y, rest);
 }
 
-TEST_F(WidgetTest, ElasticEndSpringsBackAndStiffEndHolds) {
+TEST_F(WidgetTest, ElasticEndSpringsBackAndStiffEndHolds)
+{
     column c = make_column(scr);
     obj_set_flag(c.box, flag_scroll_momentum, false);
     // Pulling down at the top: the content gives way at a quarter of the finger's travel.
@@ -90,7 +99,7 @@ TEST_F(WidgetTest, ElasticEndSpringsBackAndStiffEndHolds) {
     EXPECT_GE(c.box->scroll_y, -25);
     EXPECT_EQ(obj_scroll_top(c.box), c.box->scroll_y);
     touch(100, 110, false);
-    EXPECT_TRUE(obj_is_scrolling(c.box));   // springing back
+    EXPECT_TRUE(obj_is_scrolling(c.box)); // springing back
     advance(500);
     EXPECT_EQ(c.box->scroll_y, 0);
     EXPECT_EQ(log_.back(), "end");
@@ -102,25 +111,27 @@ TEST_F(WidgetTest, ElasticEndSpringsBackAndStiffEndHolds) {
     EXPECT_EQ(obj_scroll_bottom(c.box), 0);
 }
 
-TEST_F(WidgetTest, ScrollToViewAnimatesAndEndsWithAnEvent) {
-    obj* row = obj_create(scr);
+TEST_F(WidgetTest, ScrollToViewAnimatesAndEndsWithAnEvent)
+{
+    obj *row = obj_create(scr);
     obj_remove_all_styles(row);
     obj_resize(row, 200, 60);
     flex_set(row, flex_flow::row);
     set_pad_column(row, 10);
-    obj* tiles[6];
+    obj *tiles[6];
     for (int i = 0; i < 6; i++) {
         tiles[i] = obj_create(row);
         obj_resize(tiles[i], 50, 50);
     }
     int ends = 0;
-    obj_listen(row, [](event* e) { ++*(int*)e->user_data; }, ev_scroll_end, &ends);
+    obj_listen(
+        row, [](event *e) { ++*(int *)e->user_data; }, ev_scroll_end, &ends);
     layout_update(disp);
     EXPECT_FALSE(obj_can_scroll_left(row));
     EXPECT_TRUE(obj_can_scroll_right(row));
     obj_scroll_to_view(tiles[5], true);
     EXPECT_TRUE(obj_is_scrolling(row));
-    EXPECT_EQ(row->scroll_x, 0);   // animated: not there yet
+    EXPECT_EQ(row->scroll_x, 0); // animated: not there yet
     advance(600);
     EXPECT_EQ(ends, 1);
     EXPECT_EQ(tiles[5]->coords.x2, row->coords.x2);
@@ -128,7 +139,7 @@ TEST_F(WidgetTest, ScrollToViewAnimatesAndEndsWithAnEvent) {
     EXPECT_FALSE(obj_can_scroll_right(row));
     obj_scroll_to_view(tiles[0], false);
     EXPECT_EQ(row->scroll_x, 0);
-    EXPECT_EQ(ends, 1);   // instant scrolls send only ev_scroll
+    EXPECT_EQ(ends, 1); // instant scrolls send only ev_scroll
     // A child already in view does not move anything.
     obj_scroll_to_view(tiles[1], true);
     EXPECT_FALSE(obj_is_scrolling(row));
@@ -145,18 +156,19 @@ TEST_F(WidgetTest, ScrollToViewAnimatesAndEndsWithAnEvent) {
     EXPECT_FALSE(obj_can_scroll_left(row));
 }
 
-TEST_F(WidgetTest, ScrollChainsToTheParent) {
+TEST_F(WidgetTest, ScrollChainsToTheParent)
+{
     // A vertical page holding a horizontal strip: vertical drags on the strip move the page.
-    obj* page = obj_create(scr);
+    obj *page = obj_create(scr);
     obj_remove_all_styles(page);
     obj_resize(page, 300, 200);
-    obj* tall = obj_create(page);
+    obj *tall = obj_create(page);
     obj_remove_all_styles(tall);
     obj_resize(tall, 280, 600);
-    obj* strip = obj_create(tall);
+    obj *strip = obj_create(tall);
     obj_remove_all_styles(strip);
     obj_resize(strip, 200, 80);
-    obj* wide = obj_create(strip);
+    obj *wide = obj_create(strip);
     obj_resize(wide, 600, 60);
     obj_set_scroll_dir(strip, dir_hor);
     obj_set_flag(page, flag_scroll_momentum, false);
@@ -176,7 +188,8 @@ TEST_F(WidgetTest, ScrollChainsToTheParent) {
     EXPECT_EQ(page->scroll_x, 0);
 }
 
-TEST_F(WidgetTest, ScrollbarShowsByMode) {
+TEST_F(WidgetTest, ScrollbarShowsByMode)
+{
     column c = make_column(scr);
     layout_update(disp);
     area h, v;
@@ -184,21 +197,23 @@ TEST_F(WidgetTest, ScrollbarShowsByMode) {
     EXPECT_TRUE(obj_scrollbar_areas(c.box, &h, &hon, &v, &von));
     EXPECT_TRUE(von);
     EXPECT_FALSE(hon);
-    EXPECT_EQ(area_height(v), 25);   // view / content of the track
+    EXPECT_EQ(area_height(v), 25); // view / content of the track
     obj_scroll_to_y(c.box, 300, false);
     area v2;
     obj_scrollbar_areas(c.box, &h, &hon, &v2, &von);
-    EXPECT_GT(v2.y1, v.y1);   // the thumb moved down
+    EXPECT_GT(v2.y1, v.y1); // the thumb moved down
     obj_set_scrollbar_mode(c.box, scrollbar_mode::active);
     EXPECT_FALSE(obj_scrollbar_areas(c.box, &h, &hon, &v, &von));
     obj_set_scrollbar_mode(c.box, scrollbar_mode::off);
     EXPECT_FALSE(obj_scrollbar_areas(c.box, &h, &hon, &v, &von));
 }
 
-TEST_F(WidgetTest, ContentThatShrinksPullsTheOffsetBack) {
+TEST_F(WidgetTest, ContentThatShrinksPullsTheOffsetBack)
+{
     column c = make_column(scr);
     obj_scroll_to_y(c.box, 300, false);
-    for (int i = 9; i >= 4; i--) obj_delete(c.rows[i]);
+    for (int i = 9; i >= 4; i--)
+        obj_delete(c.rows[i]);
     layout_update(disp);
     EXPECT_EQ(c.box->scroll_y, 60);
     EXPECT_EQ(obj_scroll_bottom(c.box), 0);

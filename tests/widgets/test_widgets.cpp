@@ -5,12 +5,13 @@ using namespace gui;
 using wtest::WidgetTest;
 
 namespace {
-int count_cb(event* e) { return ++*(int*)e->user_data; }
-void counter(event* e) { count_cb(e); }
-}  // namespace
+int count_cb(event *e) { return ++*(int *)e->user_data; }
+void counter(event *e) { count_cb(e); }
+} // namespace
 
-TEST_F(WidgetTest, DropdownOpensSelectsAndCloses) {
-    obj* dd = dropdown_create(scr);
+TEST_F(WidgetTest, DropdownOpensSelectsAndCloses)
+{
+    obj *dd = dropdown_create(scr);
     obj_move_to(dd, 10, 10);
     dropdown_set_options(dd, "Zero\nOne\nTwo\nThree");
     dropdown_set_selected(dd, 1);
@@ -19,17 +20,18 @@ TEST_F(WidgetTest, DropdownOpensSelectsAndCloses) {
     point c = centre(dd);
     tap(c.x, c.y);
     ASSERT_TRUE(dropdown_is_open(dd));
-    obj* list = dropdown_list(dd);
+    obj *list = dropdown_list(dd);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->parent, layer_top(disp));
     EXPECT_TRUE(obj_has_state(dd, state_checked));
     layout_update(disp);
-    EXPECT_GE(list->coords.y1, dd->coords.y2);   // below the drop-down
+    EXPECT_GE(list->coords.y1, dd->coords.y2); // below the drop-down
     // The selected row is highlighted in the selected part's colour.
     display_refresh(disp);
     area ca = obj_content_area(list);
     coord rh = (area_height(ca) + 1) / 4;
-    EXPECT_EQ(headless_pixel(disp, ca.x1 + 2, ca.y1 + rh + rh / 2), get_bg_color(list, part_selected));
+    EXPECT_EQ(headless_pixel(disp, ca.x1 + 2, ca.y1 + rh + rh / 2),
+              get_bg_color(list, part_selected));
     EXPECT_NE(headless_pixel(disp, ca.x1 + 2, ca.y1 + rh / 2), get_bg_color(list, part_selected));
     // Tap the fourth option.
     tap(ca.x1 + 20, ca.y1 + 3 * rh + rh / 2);
@@ -53,8 +55,9 @@ TEST_F(WidgetTest, DropdownOpensSelectsAndCloses) {
     EXPECT_EQ(obj_child_count(layer_top(disp)), 0u);
 }
 
-TEST_F(WidgetTest, DropdownOptionEditing) {
-    obj* dd = dropdown_create(scr);
+TEST_F(WidgetTest, DropdownOptionEditing)
+{
+    obj *dd = dropdown_create(scr);
     dropdown_set_options(dd, "a\nb");
     dropdown_add_option(dd, "first", 0);
     dropdown_add_option(dd, "last", -1);
@@ -62,9 +65,9 @@ TEST_F(WidgetTest, DropdownOptionEditing) {
     EXPECT_STREQ(dropdown_options(dd), "first\na\nmid\nb\nlast");
     EXPECT_EQ(dropdown_option_count(dd), 5u);
     dropdown_set_selected(dd, 4);
-    dropdown_set_selected(dd, 9);   // out of range: ignored
+    dropdown_set_selected(dd, 9); // out of range: ignored
     EXPECT_EQ(dropdown_selected(dd), 4u);
-    dropdown_set_options(dd, "x\ny");   // the selection falls outside: back to 0
+    dropdown_set_options(dd, "x\ny"); // the selection falls outside: back to 0
     EXPECT_EQ(dropdown_selected(dd), 0u);
     dropdown_clear_options(dd);
     EXPECT_EQ(dropdown_option_count(dd), 0u);
@@ -72,17 +75,18 @@ TEST_F(WidgetTest, DropdownOptionEditing) {
     EXPECT_FALSE(dropdown_selected_text(dd, buf, sizeof buf));
 }
 
-TEST_F(WidgetTest, DropdownListPlacement) {
-    obj* dd = dropdown_create(scr);
+TEST_F(WidgetTest, DropdownListPlacement)
+{
+    obj *dd = dropdown_create(scr);
     obj_place(dd, align::bottom_left, 10, -4);
     dropdown_set_options(dd, "1\n2\n3\n4\n5");
     dropdown_open(dd);
     layout_update(disp);
-    obj* list = dropdown_list(dd);
-    EXPECT_LE(list->coords.y2, dd->coords.y1);   // no room below: above it
+    obj *list = dropdown_list(dd);
+    EXPECT_LE(list->coords.y2, dd->coords.y1); // no room below: above it
     EXPECT_EQ(obj_width(list), obj_width(dd));
     // A narrow drop-down at the right edge: the list is as wide as its options, on the display.
-    obj* narrow = dropdown_create(scr);
+    obj *narrow = dropdown_create(scr);
     obj_resize(narrow, 28, 28);
     obj_place(narrow, align::top_right);
     dropdown_set_options(narrow, "COM1\nCOM10 long name");
@@ -94,11 +98,12 @@ TEST_F(WidgetTest, DropdownListPlacement) {
     EXPECT_GE(list->coords.y1, narrow->coords.y2);
 }
 
-TEST_F(WidgetTest, CheckboxAndSwitchToggleOnTap) {
-    obj* cb = checkbox_create(scr);
+TEST_F(WidgetTest, CheckboxAndSwitchToggleOnTap)
+{
+    obj *cb = checkbox_create(scr);
     checkbox_set_text(cb, "DHCP");
     obj_move_to(cb, 10, 10);
-    obj* sw = switch_create(scr);
+    obj *sw = switch_create(scr);
     obj_move_to(sw, 10, 60);
     int changes = 0;
     obj_listen(cb, counter, ev_value_changed, &changes);
@@ -126,14 +131,17 @@ TEST_F(WidgetTest, CheckboxAndSwitchToggleOnTap) {
     EXPECT_EQ(changes, 3);
 }
 
-TEST_F(WidgetTest, ListButtonsReportTheirOwnClicks) {
-    obj* list = list_create(scr);
+TEST_F(WidgetTest, ListButtonsReportTheirOwnClicks)
+{
+    obj *list = list_create(scr);
     obj_resize(list, 200, 200);
     list_add_text(list, "Section");
-    obj* btns[6];
-    for (int i = 0; i < 6; i++) btns[i] = list_add_button(list, nullptr, ("Item " + std::to_string(i)).c_str());
+    obj *btns[6];
+    for (int i = 0; i < 6; i++)
+        btns[i] = list_add_button(list, nullptr, ("Item " + std::to_string(i)).c_str());
     int clicks[6] = {};
-    for (int i = 0; i < 6; i++) obj_listen(btns[i], counter, ev_clicked, &clicks[i]);
+    for (int i = 0; i < 6; i++)
+        obj_listen(btns[i], counter, ev_clicked, &clicks[i]);
     int bubbled = 0;
     obj_listen(list, counter, ev_clicked, &bubbled);
     point c = centre(btns[2]);
@@ -152,8 +160,9 @@ TEST_F(WidgetTest, ListButtonsReportTheirOwnClicks) {
     EXPECT_EQ(clicks[5], 1);
 }
 
-TEST_F(WidgetTest, SpinnerTurnsWithTheClockAndRedrawsOnlyItself) {
-    obj* sp = spinner_create(scr, 1000, 60);
+TEST_F(WidgetTest, SpinnerTurnsWithTheClockAndRedrawsOnlyItself)
+{
+    obj *sp = spinner_create(scr, 1000, 60);
     obj_move_to(sp, 100, 100);
     display_refresh(disp);
     uint32_t flushes = headless_flush_count(disp);
@@ -164,7 +173,8 @@ TEST_F(WidgetTest, SpinnerTurnsWithTheClockAndRedrawsOnlyItself) {
     int32_t a2 = spinner_angle(sp);
     EXPECT_NE(a0, a1);
     EXPECT_NE(a1, a2);
-    EXPECT_NEAR(a2, 180, 12);   // half a period: half a turn (symmetric path; one 16 ms tick late at most)
+    EXPECT_NEAR(a2, 180,
+                12); // half a period: half a turn (symmetric path; one 16 ms tick late at most)
     EXPECT_GT(headless_flush_count(disp), flushes);
     // Frames touch only the spinner's own area.
     uint64_t px = headless_flushed_pixels(disp);
@@ -184,8 +194,9 @@ TEST_F(WidgetTest, SpinnerTurnsWithTheClockAndRedrawsOnlyItself) {
     EXPECT_EQ(headless_flush_count(disp), flushes);
 }
 
-TEST_F(WidgetTest, BarClampsAndAnimatesOnlyWhenAsked) {
-    obj* bar = bar_create(scr);
+TEST_F(WidgetTest, BarClampsAndAnimatesOnlyWhenAsked)
+{
+    obj *bar = bar_create(scr);
     obj_resize(bar, 100, 10);
     bar_set_range(bar, -50, 50);
     bar_set_value(bar, 80, false);
@@ -193,7 +204,7 @@ TEST_F(WidgetTest, BarClampsAndAnimatesOnlyWhenAsked) {
     layout_update(disp);
     EXPECT_EQ(area_width(bar_indicator_area(bar)), 100);
     bar_set_value(bar, 0, true);
-    EXPECT_EQ(area_width(bar_indicator_area(bar)), 100);   // starts where it was
+    EXPECT_EQ(area_width(bar_indicator_area(bar)), 100); // starts where it was
     advance(100);
     coord mid = area_width(bar_indicator_area(bar));
     EXPECT_GT(mid, 50);
@@ -204,10 +215,12 @@ TEST_F(WidgetTest, BarClampsAndAnimatesOnlyWhenAsked) {
     EXPECT_FALSE(area_valid(bar_indicator_area(bar)));
 }
 
-TEST_F(WidgetTest, ImageTakesItsSourceSizeAndDrawsTransformed) {
-    image* img = image_new(20, 10, color_format::rgb565);
-    for (int i = 0; i < 200; i++) image_colors(img)[i] = 0xF800;
-    obj* im = img_create(scr);
+TEST_F(WidgetTest, ImageTakesItsSourceSizeAndDrawsTransformed)
+{
+    image *img = image_new(20, 10, color_format::rgb565);
+    for (int i = 0; i < 200; i++)
+        image_colors(img)[i] = 0xF800;
+    obj *im = img_create(scr);
     img_set_src_image(im, img);
     obj_move_to(im, 50, 50);
     layout_update(disp);
@@ -229,15 +242,16 @@ TEST_F(WidgetTest, ImageTakesItsSourceSizeAndDrawsTransformed) {
     obj_delete(im);
     image_free(img);
     // A missing file: size 0, nothing drawn, no crash.
-    obj* none = img_create(scr);
+    obj *none = img_create(scr);
     img_set_src(none, "Z:missing.png");
     layout_update(disp);
     EXPECT_EQ(obj_width(none), 0);
     display_refresh(disp);
 }
 
-TEST_F(WidgetTest, TextareaEditsAtTheCursor) {
-    obj* ta = textarea_create(scr);
+TEST_F(WidgetTest, TextareaEditsAtTheCursor)
+{
+    obj *ta = textarea_create(scr);
     textarea_set_text(ta, "ab");
     textarea_set_cursor_pos(ta, 1);
     textarea_add_text(ta, "中x");
@@ -253,7 +267,7 @@ TEST_F(WidgetTest, TextareaEditsAtTheCursor) {
     EXPECT_STREQ(textarea_text(ta), "abc");
     int ready = 0;
     obj_listen(ta, counter, ev_ready, &ready);
-    group* g = group_create();
+    group *g = group_create();
     group_add(g, ta);
     indev_set_group(keypad, g);
     key(key_backspace, true);

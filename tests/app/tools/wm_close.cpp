@@ -16,7 +16,7 @@ int main(int argc, char **argv)
     if (!d)
         return 1;
     Window w = Window(std::strtoul(argv[1], nullptr, 0));
-    XEvent e{};
+    XEvent e {};
     e.xclient.type = ClientMessage;
     e.xclient.window = w;
     e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);

@@ -1,4 +1,4 @@
 // A widget reaching into a page.
-#include "app/pages/home.h"
 #include "app/widgets/knob.h"
+#include "app/pages/home.h"
 #include "gui/obj.h"
