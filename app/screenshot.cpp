@@ -13,6 +13,7 @@
 #include "app/protocol/param_store.h"
 #include "app/protocol/store_names.h"
 #include "app/protocol/sync_queues.h"
+#include "app/shell_hooks.h"
 #include "gui/display.h"
 #include "gui/headless.h"
 #include "gui/timer.h"
@@ -130,6 +131,9 @@ int screenshot_take()
                gui::tick_since(start) < READ_WAIT_MS)
             main_loop_pass();
     }
+    // The one-second link watch may not have come round since the read ended:
+    // show the indicator as the link is now.
+    shell_set_online(link_alive);
     navigate(root_view, id, true);
     if (select_given)
         page_select(find_view(root_view, id), select_a, select_b, true);
