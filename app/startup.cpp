@@ -29,7 +29,9 @@
 #include "app/ui_common.h"
 #include "gui/display.h"
 #include "gui/event.h"
+#include "gui/font.h"
 #include "gui/group.h"
+#include "gui/image.h"
 #include "gui/indev.h"
 #include "gui/obj.h"
 #include "gui/style.h"
@@ -180,6 +182,14 @@ int app_init(int argc, char **argv)
     return CMD_GO_ON;
 }
 
+// Decoded images and glyphs are kept for the program's life; handing them back
+// at the end lets the leak checker see only real leaks.
+static void release_caches()
+{
+    gui::image_cache_drop(nullptr);
+    gui::glyph_cache_clear();
+}
+
 int app_run(int argc, char **argv)
 {
     // Each diagnostic line is seen when it is printed, also when standard output
@@ -242,6 +252,7 @@ int app_run(int argc, char **argv)
     if (screenshot_requested()) {
         status = screenshot_take();
         app_shutdown();
+        release_caches();
         return status;
     }
     while (!quit_requested)
@@ -249,5 +260,6 @@ int app_run(int argc, char **argv)
 
     app_shutdown();
     window_close();
+    release_caches();
     return 0;
 }

@@ -196,16 +196,3 @@ std::string ChannelPages::golden(const char *name)
     }
     return err;
 }
-
-namespace {
-// The toolkit's caches live until exit; freeing them there lets the leak checker
-// see only real leaks.
-struct caches_env : ::testing::Environment {
-    void TearDown() override
-    {
-        gui::glyph_cache_clear();
-        gui::image_cache_drop(nullptr);
-    }
-};
-const ::testing::Environment *env = ::testing::AddGlobalTestEnvironment(new caches_env);
-} // namespace

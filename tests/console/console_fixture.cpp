@@ -6,6 +6,7 @@
 
 #include "../app/app_fixture.h"
 #include "app/app_state.h"
+#include "app/overlay.h"
 #include "app/page.h"
 #include "app/protocol/frame.h"
 #include "app/protocol/link_hooks.h"
@@ -27,6 +28,17 @@ int record(const uint8_t *b, int n)
     sent.emplace_back(b, b + n);
     return n;
 }
+
+// The program started once for all tests keeps its busy overlay, whose spinner
+// runs until it is deleted: delete it at the end.
+struct overlay_env : ::testing::Environment {
+    void TearDown() override
+    {
+        if (busy_overlay)
+            gui::obj_delete(busy_overlay);
+    }
+};
+const ::testing::Environment *env = ::testing::AddGlobalTestEnvironment(new overlay_env);
 
 } // namespace
 

@@ -102,6 +102,10 @@ while [ -z "$win" ]; do
 done
 click() { xdotool mousemove --window "$win" "$1" "$2" click 1; }
 wait_for 30 grep -q ' 5940' "$out/sim.log" || fail "no full read"
+# A second full read follows a second after the link is seen up, and input is
+# blocked while it runs: wait until it has finished as well.
+reads_done() { [ "$(grep -c 'read finished' "$out/kl57.log")" -ge 2 ]; }
+wait_for 30 reads_done || fail "the second full read did not finish"
 shot brief
 
 # ---- 1. LAYER2 shows layer 2's panel, with its green stereo strips.

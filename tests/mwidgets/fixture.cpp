@@ -110,14 +110,3 @@ std::string MixerWidgetTest::golden(const char *name)
 }
 
 } // namespace mwtest
-
-namespace {
-struct caches_env : ::testing::Environment {
-    void TearDown() override
-    {
-        gui::glyph_cache_clear();
-        gui::image_cache_drop(nullptr);
-    }
-};
-const ::testing::Environment *env = ::testing::AddGlobalTestEnvironment(new caches_env);
-} // namespace

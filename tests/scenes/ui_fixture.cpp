@@ -117,6 +117,9 @@ void SceneUiTest::TearDown()
     scene_ops_reset();
     scene_xfer_reset();
     toast_hide();
+    // Its spinner runs until it is deleted.
+    if (busy_overlay)
+        gui::obj_delete(busy_overlay);
     g_link = {};
     current = nullptr;
 }

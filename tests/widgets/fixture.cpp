@@ -143,15 +143,3 @@ std::string WidgetTest::golden(const char *name)
 }
 
 } // namespace wtest
-
-namespace {
-// Frees the toolkit's caches at exit so that the leak checker sees only real leaks.
-struct caches_env : ::testing::Environment {
-    void TearDown() override
-    {
-        gui::glyph_cache_clear();
-        gui::image_cache_drop(nullptr);
-    }
-};
-const ::testing::Environment *env = ::testing::AddGlobalTestEnvironment(new caches_env);
-} // namespace
