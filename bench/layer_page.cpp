@@ -29,6 +29,8 @@
 #include "gui/timer.h"
 #include "platform/resdisk.h"
 
+#include "page_bench.h"
+
 namespace {
 
 uint32_t now_ms = 1000;
@@ -38,30 +40,7 @@ void setup()
 {
     if (disp)
         return;
-    disp = gui::headless_new(1280, 800);
-    gui::tick_set_source([] { return now_ms; });
-    resdisk_mount();
-    lang_register(lang_list);
-    lang_select("en");
-    lang_en = true;
-    fonts_create();
-    gui::set_text_font(gui::screen_active(disp), font_get(16));
-    ch_icons_load();
-    param_meta_init();
-    placeholders_register();
-    register_pages_finish();
-    strip_table_ensure();
-    defaults_init();
-    fill_defaults(param_store, PARAM_COUNT);
-    param_store_init();
-    g_link = {};
-    g_link.send = [](const uint8_t *, int n) { return n; };
-    g_link.type = [] { return 2; };
-    g_store_hooks.page_param = [](param_id id, uint16_t v, bool remote) {
-        if (g_shell.root)
-            page_param(g_shell.root, id, v, remote, true);
-    };
-    page_tree_create();
+    disp = page_bench_start([] { return now_ms; }, [](const uint8_t *, int n) { return n; });
     select_layer(0);
     gui::display_refresh(disp);
 }
