@@ -1,13 +1,14 @@
 # Shared by the end-to-end scripts that drive kl57 in a window against kl57-sim.
 # Sourced after the script has set $here, $sim and $out; the script sets
-# xvfb_pid, kl57_pid and sim_pid as it starts them.
+# xvfb_pid, kl57_pid and sim_pid (or the list sim_pids) as it starts them.
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/../app/lsan.supp"
 xvfb_pid=
 kl57_pid=
 sim_pid=
+sim_pids=
 cleanup() {
     [ -n "$kl57_pid" ] && kill "$kl57_pid" 2>/dev/null
-    [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null
+    for p in $sim_pid $sim_pids; do kill "$p" 2>/dev/null; done
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
     wait 2>/dev/null
 }

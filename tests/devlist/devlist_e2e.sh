@@ -31,29 +31,7 @@ fi
 
 rm -rf "$out"
 mkdir -p "$out/run" "$out/config"
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/../app/lsan.supp"
-xvfb_pid=
-kl57_pid=
-sim_pids=
-cleanup() {
-    [ -n "$kl57_pid" ] && kill "$kl57_pid" 2>/dev/null
-    for p in $sim_pids; do kill "$p" 2>/dev/null; done
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-}
-fail() { echo "FAIL: $*"; cleanup; exit 1; }
-# wait_for SECONDS COMMAND...: until the command succeeds, polling every 0.1 s.
-wait_for() {
-    limit=$(($1 * 10))
-    shift
-    n=0
-    while ! "$@" >/dev/null 2>&1; do
-        n=$((n + 1))
-        [ "$n" -ge "$limit" ] && return 1
-        sleep 0.1
-    done
-    return 0
-}
+. "$here/../e2e_common.sh"
 
 # The discovery request goes to the /24 broadcast address of loopback. Only a
 # broadcast reaches every simulator on the shared port, so in this namespace of
