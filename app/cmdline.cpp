@@ -6,6 +6,7 @@
 #include "app/app_state.h"
 #include "app/link/probe.h"
 #include "app/protocol/preset.h"
+#include "app/protocol/version.h"
 #include "app/screenshot.h"
 #include "platform/link.h"
 
@@ -67,6 +68,7 @@ void usage()
                 "  --page NAME [--select KIND,INDEX]\n"
                 "                   without --screenshot: the window starts on that page\n"
                 "  -h, --help       this text; reads and changes nothing\n"
+                "  --version        the release and UI version; reads and changes nothing\n"
                 "\n"
                 "Without -connect the UDP link opens the device list: it looks for mixers on\n"
                 "every local network (UDP port 8086), lists those that answer, and offers the\n"
@@ -190,6 +192,10 @@ int cmdline_check(int argc, char **argv)
         const char *next = i + 1 < argc ? argv[i + 1] : nullptr;
         if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
             usage();
+            return 0;
+        }
+        if (std::strcmp(arg, "--version") == 0) {
+            version_print("kl57");
             return 0;
         }
         int shot = screenshot_option(0, arg, next);

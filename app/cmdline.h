@@ -21,7 +21,8 @@ extern cmd_option cmd_options[];
 extern const int cmd_option_count;
 
 // Checks the whole command line before anything else happens (no file written,
-// no window): "--help" or "-h" prints the usage on standard output and gives 0;
+// no window): "--help" or "-h" prints the usage on standard output and gives 0,
+// and so does "--version" with the version;
 // an unknown option or a bad value is reported on standard error, naming it and
 // ending with "see --help", and gives 1. Takes the transport's options. Returns
 // CMD_GO_ON when start-up may go on.

@@ -3,10 +3,7 @@
 // traces of the link use trace_hex of platform/link.h.
 #pragma once
 
-void print_message(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+// ui_version_text and ui_version_from live with the release number.
+#include "app/protocol/version.h"
 
-// "v1.0.YY.MMDD" from the build date.
-const char *ui_version_text();
-// The same from a date in the compiler's form "Mmm dd yyyy" (day may be padded
-// with a space); an unknown month name counts as January. Writes into `out`.
-void ui_version_from(const char *date, char *out, int out_size);
+void print_message(const char *fmt, ...) __attribute__((format(printf, 1, 2)));

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/protocol/version.h"
 #include "sim/sim.h"
 #include "sim/sim_control.h"
 
@@ -17,6 +18,11 @@ int main(int argc, char **argv)
     setvbuf(stdout, nullptr, _IOLBF, 0);
     if (argc >= 3 && !strcmp(argv[1], "--send"))
         return sim_control_send(argv[2], argc - 3, argv + 3);
+    for (int i = 1; i < argc; i++)
+        if (!strcmp(argv[i], "--version")) {
+            version_print("kl57-sim");
+            return 0;
+        }
     sim_options opts;
     bool help = false;
     if (!sim_parse_args(argc, argv, &opts, &help))

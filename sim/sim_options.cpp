@@ -46,7 +46,8 @@ void sim_usage(const char *prog)
            "  --delay MS           hold every reply MS milliseconds\n"
            "  --silence START:LEN  no traffic at all from START ms after start for LEN ms\n"
            "  --faults in|out|both directions the faults apply to (both)\n"
-           "  --help               this text\n",
+           "  --help               this text\n"
+           "  --version            the release and UI version\n",
            prog);
     sim_control_usage();
 }

@@ -13,6 +13,7 @@
 #include "app/protocol/param_store.h"
 #include "app/protocol/text_msg.h"
 #include "app/protocol/value_text.h"
+#include "app/protocol/version.h"
 #include "app/scenes/scene_file.h"
 #include "tools/scene_tool/param_label.h"
 
@@ -27,6 +28,7 @@ void usage(FILE *out)
                "  check FILE        run the import checks; say which one fails\n"
                "  diff A B          list the parameters and names that differ\n"
                "  --help            this text\n"
+               "  --version         the release and UI version\n"
                "Exit status: 0 done, 1 a damaged or unreadable file, 2 bad usage.\n",
                out);
 }
@@ -218,6 +220,10 @@ int main(int argc, char **argv)
 {
     if (argc >= 2 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
         usage(stdout);
+        return 0;
+    }
+    if (argc >= 2 && !std::strcmp(argv[1], "--version")) {
+        version_print("kl57-scene");
         return 0;
     }
     lang_register(lang_list);
