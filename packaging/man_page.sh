@@ -15,7 +15,7 @@ cat >"$work/$name" <<WRAP
 exec "$real" "\$@" | sed 's/^usage:/Usage:/'
 WRAP
 chmod +x "$work/$name"
-set -- --no-info --no-discard-stderr --section=1 --name="$summary"
+set -- --no-info --section=1 --name="$summary"
 [ -n "$include" ] && set -- "$@" --include="$include"
 PATH="$work:$PATH" help2man "$@" --output="$work/$name.1" "$name"
 gzip -9n <"$work/$name.1" >"$out.tmp"

@@ -12,6 +12,7 @@ pkgs=(
   python3 python3-fonttools python3-pil
   fonts-dejavu-core fonts-noto-cjk fonts-font-awesome fonts-material-design-icons-iconfont fonts-materialdesignicons-webfont
   iproute2 util-linux
+  help2man lintian desktop-file-utils appstream man-db dpkg-dev file
 )
 missing=()
 for p in "${pkgs[@]}"; do
