@@ -45,6 +45,7 @@ for f in build-fuzz/fuzz/fuzz_*; do
   "$f" -max_total_time="${KL57_FUZZ_SECONDS:-15}" -seed=1 "${corpus[@]}" >/dev/null 2>build-fuzz/"$name".log \
     || { tail -40 build-fuzz/"$name".log; exit 1; }
 done
+
 # The Debian package of the plain build, checked as a user meets it: lintian,
 # the desktop entry and metadata, and --help, --version and the manual page of
 # each program unpacked from it.
