@@ -66,5 +66,17 @@ timeout 5 "$kl57" -mkdef >/dev/null 2>"$dir/err"; status=$?
 timeout 5 "$kl57" --help >/dev/null; [ $? = 0 ] || fail "--help with a FIFO"
 rm -f "$dir/preset.bin"
 
+# --version: the release and the UI version, also before other options, and
+# nothing read or written.
+for args in "--version" "-link tcp --version"; do
+    out=$("$kl57" $args); status=$?
+    [ "$status" = 0 ] || fail "[$args] status $status"
+    printf "%s\n" "$out" | sed -n 1p | grep -Eqx 'kl57 [0-9]+\.[0-9]+\.[0-9]+' ||
+        fail "[$args] first line: $out"
+    printf "%s\n" "$out" | grep -Eqx 'UI version v1\.0\.[0-9]{2}\.[0-9]{4}' || fail "[$args] no UI version: $out"
+    [ -e "$dir/preset.bin" ] && fail "[$args] wrote preset.bin"
+done
+"$kl57" --help | grep -q -- '--version' || fail "--help does not list --version"
+
 "$kl57" plain -ps 1 -pr 0 -log6951 3 -mkdef >/dev/null 2>&1 || fail "known options"
 echo "ok"

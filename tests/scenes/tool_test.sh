@@ -65,6 +65,7 @@ grep -q '"0000000100010000' "$work/out.txt" && grep -q 'does not match its "magi
 expect_fail "empty file" "$tool" check "$work/empty.scn"
 
 "$tool" --help | grep -q 'diff A B' && ok help || bad help
+"$tool" --version | sed -n 1p | grep -Eqx 'kl57-scene [0-9]+\.[0-9]+\.[0-9]+' && ok version || bad version
 "$tool" frobnicate > /dev/null 2>&1
 [ $? -eq 2 ] && ok "bad usage" || bad "bad usage status"
 exit $fail
