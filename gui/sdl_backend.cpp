@@ -105,13 +105,23 @@ void read_encoder(indev *, indev_data *d)
     d->pressed = S->enc_pressed;
 }
 
+// Every pointer event is its own step for the input device, in order: a press and the
+// moves that follow it in the same burst (a quick flick, or a drag that starts while the
+// loop is busy) must each reach the widget, and a press must keep the point where it
+// happened. Only a very long backlog of moves is merged, into a move that follows a move.
+constexpr size_t ptr_queue_max = 256;
+
 void push_pointer(coord x, coord y, bool pressed)
 {
-    // Only changes of the press and the last position matter between two reads.
-    if (!S->ptr_q.empty() && S->ptr_q.back().pressed == pressed && S->ptr_q.size() > 1)
-        S->ptr_q.back().p = point {x, y};
-    else
-        S->ptr_q.push_back(pointer_state {point {x, y}, pressed});
+    size_t n = S->ptr_q.size();
+    if (n >= ptr_queue_max) {
+        const pointer_state &before = n > 1 ? S->ptr_q[n - 2] : S->ptr_last;
+        if (S->ptr_q.back().pressed == pressed && before.pressed == pressed) {
+            S->ptr_q.back().p = point {x, y};
+            return;
+        }
+    }
+    S->ptr_q.push_back(pointer_state {point {x, y}, pressed});
 }
 
 bool last_pressed() { return S->ptr_q.empty() ? S->ptr_last.pressed : S->ptr_q.back().pressed; }
