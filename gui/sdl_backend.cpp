@@ -1,10 +1,14 @@
 #include "gui/sdl_backend.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <poll.h>
 
+#include <atomic>
 #include <cstring>
 #include <deque>
 #include <string>
+#include <thread>
 
 #include "gui/display.h"
 #include "gui/indev.h"
@@ -14,7 +18,9 @@ namespace gui {
 
 namespace {
 
-constexpr uint32_t pump_period_ms = 8;
+// The pump looks at the window system on every toolkit pass: it costs one non-blocking
+// check, and input must not wait for a period to run out once the loop is awake.
+constexpr uint32_t pump_period_ms = 0;
 
 struct pointer_state {
     point p;
@@ -53,6 +59,56 @@ struct sdl_state {
 };
 
 sdl_state *S = nullptr;
+
+// Wakes the main loop when the window system has something for us (input above all), so
+// that a touch is handled at once rather than when the loop's wait runs out. The thread
+// only polls the connection's socket; reading and handling stay on the main thread. It
+// looks again only after the main thread re-armed it (sdl_input_arm, before each wait),
+// so unread bytes do not make it spin.
+struct input_watch {
+    std::thread thread;
+    std::atomic<bool> running {false};
+    std::atomic<bool> armed {false};
+    int fd = -1;
+    void (*wake)() = nullptr;
+};
+input_watch W;
+
+void watch_loop()
+{
+    while (W.running.load()) {
+        W.armed.wait(false);
+        if (!W.running.load())
+            break;
+        pollfd p = {W.fd, POLLIN, 0};
+        if (poll(&p, 1, 100) > 0 && W.armed.exchange(false))
+            W.wake();
+    }
+}
+
+void watch_stop()
+{
+    if (!W.running.load())
+        return;
+    W.running.store(false);
+    W.armed.store(true);
+    W.armed.notify_one();
+    W.thread.join();
+    W.armed.store(false);
+}
+
+// The socket of the window system's connection, -1 when there is none to watch.
+int connection_fd()
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (S && SDL_GetWindowWMInfo(S->win, &info) && info.subsystem == SDL_SYSWM_X11 &&
+        info.info.x11.display)
+        return ConnectionNumber(info.info.x11.display);
+#endif
+    return -1;
+}
 
 void flush(display *, const area &a, const color *px, int32_t stride)
 {
@@ -282,6 +338,39 @@ void sdl_pump()
     SDL_Event e;
     while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
         handle(e);
+    // Queued input is handled in this pass, not at the devices' next read period.
+    if (!S->ptr_q.empty())
+        indev_read(S->pointer);
+    if (!S->key_q.empty())
+        indev_read(S->keypad);
+    if (S->enc_diff != 0)
+        indev_read(S->encoder);
+}
+
+void sdl_set_input_wakeup(void (*wake)())
+{
+    watch_stop();
+    if (!S || !wake)
+        return;
+    W.fd = connection_fd();
+    if (W.fd < 0)
+        return;
+    W.wake = wake;
+    W.running.store(true);
+    W.thread = std::thread(watch_loop);
+}
+
+bool sdl_input_arm()
+{
+    if (!S)
+        return false;
+    if (W.running.load()) {
+        W.armed.store(true);
+        W.armed.notify_one();
+    }
+    // What arrived while the pass ran (read in with other traffic, or not yet looked at).
+    SDL_PumpEvents();
+    return SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || !S->ptr_q.empty() || !S->key_q.empty();
 }
 
 display *sdl_open(const sdl_config *cfg)
@@ -346,6 +435,7 @@ void sdl_close()
 {
     if (!S)
         return;
+    watch_stop();
     timer_remove(S->pump);
     indev_delete(S->pointer);
     indev_delete(S->keypad);

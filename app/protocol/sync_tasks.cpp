@@ -18,12 +18,18 @@ static bool prev_read_active;
 static bool prev_send_active;
 static uint32_t last_periodic;
 static bool periodic_started;
+// The time of the loop pass being run, and of the last write frame sent: a write
+// queued while the write task has been quiet for a period goes out in the same pass.
+static uint32_t pass_now;
+static uint32_t last_write_frame;
+static bool write_frame_sent;
 
 void sync_tasks_init()
 {
     prev_read_active = prev_send_active = false;
     periodic_started = false;
     last_periodic = 0;
+    write_frame_sent = false;
 }
 
 bool read_active() { return read_pending.active; }
@@ -118,13 +124,14 @@ static void readback_start(param_id id)
     readback_pending.active = true;
 }
 
-void sync_write_task()
+void sync_write_task(bool counted)
 {
-    readback_step();
+    if (counted)
+        readback_step();
     if (!send_pending.active)
         return;
     queue_due due[SYNC_BATCH];
-    int count = queue_scan(&send_pending, due, SYNC_BATCH, SYNC_BATCH, nullptr);
+    int count = queue_scan(&send_pending, due, SYNC_BATCH, SYNC_BATCH, nullptr, counted);
     uint8_t payload[4 * SYNC_BATCH];
     for (int i = 0; i < count; i++) {
         param_id id = due[i].index;
@@ -141,8 +148,11 @@ void sync_write_task()
     }
     if (queue_empty(&send_pending))
         send_pending.active = false;
-    if (count > 0)
+    if (count > 0) {
         send_frame(MSG_WRITE, payload, 4 * count);
+        last_write_frame = pass_now;
+        write_frame_sent = true;
+    }
 }
 
 void sync_panel_task()
@@ -309,6 +319,7 @@ void sync_timers(uint32_t now) { chan_names_deliver_due(now); }
 
 void sync_loop_pass(uint32_t now)
 {
+    pass_now = now;
     sync_edge_checks();
     // The periodic passes are the counted passes of every queue (see sync_queues.h).
     bool counted = !periodic_started || now - last_periodic >= SYNC_PERIOD_MS;
@@ -319,5 +330,9 @@ void sync_loop_pass(uint32_t now)
     sync_read_task(counted);
     if (counted)
         sync_periodic_tasks();
+    else if (send_pending.active && (!write_frame_sent || now - last_write_frame >= SYNC_PERIOD_MS))
+        // A single touch reaches the wire at once; a drag stays at one frame per
+        // period, and retries still wait for the counted passes.
+        sync_write_task(false);
     sync_timers(now);
 }

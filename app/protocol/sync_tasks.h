@@ -14,7 +14,9 @@ void sync_read_task(bool counted = true);
 // In this order: parameter writes, panel values, scene call, scene save, scene
 // name requests, scene name writes, channel name requests, channel name writes.
 void sync_periodic_tasks();
-void sync_write_task();
+// Parameter writes (code 3). Between counted passes (`counted` false) only writes
+// never sent go out, and no retry or readback is counted down.
+void sync_write_task(bool counted = true);
 void sync_panel_task();
 void sync_scene_call_task();
 void sync_scene_save_task();
