@@ -9,6 +9,7 @@
 #include "app/protocol/store_hooks.h"
 #include "app/protocol/store_names.h"
 #include "app/protocol/sync_queues.h"
+#include "app/protocol/sync_tasks.h"
 #include "app/protocol/text_msg.h"
 #include "app/protocol/xfer.h"
 
@@ -94,6 +95,7 @@ static void on_keepalive_frame(const uint8_t *f, int length)
         link_hook_send(probe_answer_frame, PROBE_ANSWER_LEN);
         return;
     }
+    sync_read_answered();
     if (length >= 9)
         deliver_values(f, length, false);
     if (!send_pending.active && !scene_call_pending() && !scene_save_pending() &&

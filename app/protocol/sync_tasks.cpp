@@ -23,6 +23,10 @@ static bool periodic_started;
 static uint32_t pass_now;
 static uint32_t last_write_frame;
 static bool write_frame_sent;
+// Read frames in flight (see sync_read_task).
+constexpr int READ_WINDOW = 4;
+static uint32_t read_sent_at[READ_WINDOW];
+static int read_in_flight;
 
 void sync_tasks_init()
 {
@@ -30,6 +34,8 @@ void sync_tasks_init()
     periodic_started = false;
     last_periodic = 0;
     write_frame_sent = false;
+    pass_now = 0;
+    read_in_flight = 0;
 }
 
 bool read_active() { return read_pending.active; }
@@ -59,35 +65,101 @@ static bool full_read_next_round(param_id id)
     return true;
 }
 
+// Read frames in flight, oldest first: the times they were sent. A frame's place
+// is freed by an answer (any code 6 frame frees the oldest) or once a period has
+// gone by without one (lost, or a slow peer). First sends go out while a place is
+// free, so a full read is paced by the answers, a few frames ahead, and a lost frame
+// holds back the others for one period at most.
+
+static int read_window_free(uint32_t now)
+{
+    int kept = 0;
+    for (int i = 0; i < read_in_flight; i++)
+        if (now - read_sent_at[i] < SYNC_PERIOD_MS)
+            read_sent_at[kept++] = read_sent_at[i];
+    read_in_flight = kept;
+    return READ_WINDOW - kept;
+}
+
+void sync_read_answered()
+{
+    if (read_in_flight == 0)
+        return;
+    for (int i = 1; i < read_in_flight; i++)
+        read_sent_at[i - 1] = read_sent_at[i];
+    read_in_flight--;
+}
+
+// One queued read through the pass. Counted passes count every waiting retry down,
+// side by side; a due item (a first send, or a retry whose six counted passes are
+// over) goes through the pass only when `may_send`, and is otherwise left as it is
+// for a later pass. Between counted passes only first sends go out.
+static sync_pass_result read_item(sync_state *s, bool counted, bool may_send)
+{
+    if (sync_attempts(*s) == 0)
+        return PASS_SKIPPED;
+    bool first_send = (*s & 0x3F) == SYNC_QUEUED;
+    if (first_send) {
+        if (!may_send)
+            return PASS_WAITING;
+        return counted ? sync_pass(s) : sync_pass_between(s);
+    }
+    if (!counted || ((*s & 7) == 0 && !may_send))
+        return PASS_WAITING;
+    return sync_pass(s);
+}
+
 void sync_read_task(bool counted)
 {
     if (!read_pending.active)
         return;
-    uint8_t payload[2 * SYNC_BATCH];
+    int frames = read_window_free(pass_now);
+    if (frames == 0 && !counted)
+        return;
+    const int room = frames * SYNC_BATCH;
+    static uint16_t ids[READ_WINDOW * SYNC_BATCH];
     int n = 0;
     sync_state &lock = read_pending.state[ID_PANEL_LOCK];
     if (sync_attempts(lock) > 0) {
-        sync_pass_result r = counted ? sync_pass(&lock) : sync_pass_between(&lock);
+        sync_pass_result r = read_item(&lock, counted, n < room);
         if (r == PASS_DUE_LAST && !full_read_next_round(ID_PANEL_LOCK))
             queue_remove(&read_pending, ID_PANEL_LOCK);
         if (r == PASS_DUE || r == PASS_DUE_LAST)
-            frame_put16(payload + 2 * n++, ID_PANEL_LOCK);
+            ids[n++] = ID_PANEL_LOCK;
     }
-    queue_due due[SYNC_BATCH];
     bool seen = false;
-    int count = queue_scan(&read_pending, due, SYNC_BATCH - n, SYNC_BATCH, &seen, counted);
-    for (int i = 0; i < count; i++) {
-        param_id id = due[i].index;
-        if (id > ID_LAST)
-            continue;
-        if (due[i].last)
-            full_read_next_round(id);
-        frame_put16(payload + 2 * n++, id);
+    for (int w = 0; w < SEND_WORDS; w++) {
+        uint32_t word = read_pending.bits[w];
+        if (word)
+            seen = true;
+        // Between counted passes nothing is counted down: stop once the frames are full.
+        if (!counted && n >= room)
+            break;
+        while (word) {
+            int id = w * 32 + __builtin_ctz(word);
+            word &= word - 1;
+            sync_pass_result r = read_item(&read_pending.state[id], counted, n < room);
+            if (r == PASS_SKIPPED || r == PASS_WAITING)
+                continue;
+            if (r == PASS_DUE_LAST) {
+                queue_remove(&read_pending, id);
+                full_read_next_round(static_cast<param_id>(id));
+            }
+            if (id <= ID_LAST)
+                ids[n++] = static_cast<uint16_t>(id);
+        }
     }
     if (!seen)
         read_pending.active = false;
-    if (n > 0)
-        send_frame(MSG_READ, payload, 2 * n);
+    for (int first = 0; first < n; first += SYNC_BATCH) {
+        int count = n - first < SYNC_BATCH ? n - first : SYNC_BATCH;
+        uint8_t payload[2 * SYNC_BATCH];
+        for (int i = 0; i < count; i++)
+            frame_put16(payload + 2 * i, ids[first + i]);
+        send_frame(MSG_READ, payload, 2 * count);
+        if (read_in_flight < READ_WINDOW)
+            read_sent_at[read_in_flight++] = pass_now;
+    }
 }
 
 // Writes that used their fourth send wait one more interval for an
