@@ -6,6 +6,7 @@
 #include "app/protocol/param_store.h"
 #include "app/protocol/store_hooks.h"
 #include "app/protocol/store_names.h"
+#include "app/protocol/sync_background.h"
 #include "app/protocol/sync_queues.h"
 #include "app/protocol/text_msg.h"
 
@@ -27,6 +28,9 @@ static bool write_frame_sent;
 constexpr int READ_WINDOW = 4;
 static uint32_t read_sent_at[READ_WINDOW];
 static int read_in_flight;
+// When the last code 6 answer arrived (the pass's time).
+static uint32_t last_answer;
+static bool answer_heard;
 
 void sync_tasks_init()
 {
@@ -36,6 +40,8 @@ void sync_tasks_init()
     write_frame_sent = false;
     pass_now = 0;
     read_in_flight = 0;
+    answer_heard = false;
+    sync_background_init();
 }
 
 bool read_active() { return read_pending.active; }
@@ -81,8 +87,15 @@ static int read_window_free(uint32_t now)
     return READ_WINDOW - kept;
 }
 
+bool sync_answer_heard(uint32_t now, uint32_t within)
+{
+    return answer_heard && now - last_answer < within;
+}
+
 void sync_read_answered()
 {
+    answer_heard = true;
+    last_answer = pass_now;
     if (read_in_flight == 0)
         return;
     for (int i = 1; i < read_in_flight; i++)
@@ -406,5 +419,6 @@ void sync_loop_pass(uint32_t now)
         // A single touch reaches the wire at once; a drag stays at one frame per
         // period, and retries still wait for the counted passes.
         sync_write_task(false);
+    sync_background_step(now);
     sync_timers(now);
 }

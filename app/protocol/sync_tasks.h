@@ -14,6 +14,8 @@ void sync_read_task(bool counted = true);
 // A code 6 answer arrived: one read frame less in flight (the read task keeps a few
 // frames in flight and sends more as answers come).
 void sync_read_answered();
+// True when a code 6 answer arrived less than `within` ms before `now`.
+bool sync_answer_heard(uint32_t now, uint32_t within);
 // In this order: parameter writes, panel values, scene call, scene save, scene
 // name requests, scene name writes, channel name requests, channel name writes.
 void sync_periodic_tasks();
