@@ -9,6 +9,7 @@
 #include "gui/timer.h"
 #include "platform/link.h"
 #include "platform/ring.h"
+#include "platform/window.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -47,7 +48,9 @@ void report_first_frame()
 
 void main_loop_pass()
 {
-    main_wakeup_wait(MAIN_WAIT_MS);
+    // Window input ends the wait as received bytes do (the window's watcher releases
+    // the same semaphore); input already queued means no wait at all.
+    main_wakeup_wait(window_input_arm() ? 0 : MAIN_WAIT_MS);
     gui::process();
     report_first_frame();
     if (!app_ready)

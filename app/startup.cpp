@@ -158,6 +158,7 @@ int app_init(int argc, char **argv)
     main_loop_init();
     media_init();
     link_set_wakeup(request_main_wakeup);
+    window_set_input_wakeup(request_main_wakeup);
     link_start();
     ch_icons_load();
     player_register_scanner();

@@ -1,14 +1,17 @@
 // The full read over loopback: from the first read request to the read-finished
 // step, the whole mirror (5941 words) read from the simulated datacenter over UDP
-// and over TCP. Run inside netns-run.
+// and over TCP. The passes are the program's own (main_loop_pass with its wait on
+// the loop's semaphore), so what holds the loop back holds this figure back too;
+// bench/full_read.sh measures the same from outside the real program. Run inside
+// netns-run.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
-#include <chrono>
-#include <semaphore>
 #include <thread>
 
+#include "app/app_state.h"
 #include "app/link/link_start.h"
+#include "app/main_loop.h"
 #include "app/protocol/frame.h"
 #include "app/protocol/msg_dispatch.h"
 #include "app/protocol/param_store.h"
@@ -21,18 +24,7 @@
 
 namespace {
 
-std::counting_semaphore<65536> wakeup(0);
-void wake() { wakeup.release(); }
-
-// One pass of the program's loop without the toolkit: wait, receive, parse and
-// dispatch, then the store's tasks.
-void loop_pass(stream_ring *ring)
-{
-    wakeup.try_acquire_for(std::chrono::milliseconds(20));
-    if (link_receive(ring) > 0)
-        store_dispatch_ring(ring);
-    sync_loop_pass(link_tick());
-}
+void loop_pass() { main_loop_pass(); }
 
 void full_read(benchmark::State &state, int type)
 {
@@ -47,11 +39,13 @@ void full_read(benchmark::State &state, int type)
         return;
     }
     std::thread server([sim] { sim_run(sim); });
-    stream_ring *ring = ring_create(1024, false);
+    main_loop_init();
+    stream_ring *ring = rx_ring;
     g_store_hooks = {};
-    g_store_hooks.now_ms = link_tick;
-    g_store_hooks.wakeup = wake;
-    link_set_wakeup(wake);
+    g_store_hooks.now_ms = tick_ms;
+    g_store_hooks.wakeup = request_main_wakeup;
+    link_set_wakeup(request_main_wakeup);
+    app_ready = true;
     link_udp_port = sim->opt.udp_port;
     link_tcp_port = sim->opt.tcp_port;
     link_type = type;
@@ -59,7 +53,7 @@ void full_read(benchmark::State &state, int type)
     link_start();
     uint32_t start = link_tick();
     while (type == LINK_TCP && link_tcp_state(nullptr) != 2 && link_tick() - start < 5000)
-        loop_pass(ring);
+        loop_pass();
 
     int passes = 0;
     for (auto _ : state) {
@@ -73,7 +67,7 @@ void full_read(benchmark::State &state, int type)
         start = link_tick();
         passes = 0;
         while (!read_finished_latch && link_tick() - start < 10000) {
-            loop_pass(ring);
+            loop_pass();
             passes++;
         }
         if (!read_finished_latch)
@@ -82,7 +76,6 @@ void full_read(benchmark::State &state, int type)
     state.counters["passes"] = passes;
 
     link_close();
-    ring_free(ring);
     sim_stop(sim);
     server.join();
     sim_close(sim);

@@ -1,10 +1,14 @@
 #include "gui/sdl_backend.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <poll.h>
 
+#include <atomic>
 #include <cstring>
 #include <deque>
 #include <string>
+#include <thread>
 
 #include "gui/display.h"
 #include "gui/indev.h"
@@ -14,7 +18,9 @@ namespace gui {
 
 namespace {
 
-constexpr uint32_t pump_period_ms = 8;
+// The pump looks at the window system on every toolkit pass: it costs one non-blocking
+// check, and input must not wait for a period to run out once the loop is awake.
+constexpr uint32_t pump_period_ms = 0;
 
 struct pointer_state {
     point p;
@@ -53,6 +59,56 @@ struct sdl_state {
 };
 
 sdl_state *S = nullptr;
+
+// Wakes the main loop when the window system has something for us (input above all), so
+// that a touch is handled at once rather than when the loop's wait runs out. The thread
+// only polls the connection's socket; reading and handling stay on the main thread. It
+// looks again only after the main thread re-armed it (sdl_input_arm, before each wait),
+// so unread bytes do not make it spin.
+struct input_watch {
+    std::thread thread;
+    std::atomic<bool> running {false};
+    std::atomic<bool> armed {false};
+    int fd = -1;
+    void (*wake)() = nullptr;
+};
+input_watch W;
+
+void watch_loop()
+{
+    while (W.running.load()) {
+        W.armed.wait(false);
+        if (!W.running.load())
+            break;
+        pollfd p = {W.fd, POLLIN, 0};
+        if (poll(&p, 1, 100) > 0 && W.armed.exchange(false))
+            W.wake();
+    }
+}
+
+void watch_stop()
+{
+    if (!W.running.load())
+        return;
+    W.running.store(false);
+    W.armed.store(true);
+    W.armed.notify_one();
+    W.thread.join();
+    W.armed.store(false);
+}
+
+// The socket of the window system's connection, -1 when there is none to watch.
+int connection_fd()
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (S && SDL_GetWindowWMInfo(S->win, &info) && info.subsystem == SDL_SYSWM_X11 &&
+        info.info.x11.display)
+        return ConnectionNumber(info.info.x11.display);
+#endif
+    return -1;
+}
 
 void flush(display *, const area &a, const color *px, int32_t stride)
 {
@@ -105,13 +161,23 @@ void read_encoder(indev *, indev_data *d)
     d->pressed = S->enc_pressed;
 }
 
+// Every pointer event is its own step for the input device, in order: a press and the
+// moves that follow it in the same burst (a quick flick, or a drag that starts while the
+// loop is busy) must each reach the widget, and a press must keep the point where it
+// happened. Only a very long backlog of moves is merged, into a move that follows a move.
+constexpr size_t ptr_queue_max = 256;
+
 void push_pointer(coord x, coord y, bool pressed)
 {
-    // Only changes of the press and the last position matter between two reads.
-    if (!S->ptr_q.empty() && S->ptr_q.back().pressed == pressed && S->ptr_q.size() > 1)
-        S->ptr_q.back().p = point {x, y};
-    else
-        S->ptr_q.push_back(pointer_state {point {x, y}, pressed});
+    size_t n = S->ptr_q.size();
+    if (n >= ptr_queue_max) {
+        const pointer_state &before = n > 1 ? S->ptr_q[n - 2] : S->ptr_last;
+        if (S->ptr_q.back().pressed == pressed && before.pressed == pressed) {
+            S->ptr_q.back().p = point {x, y};
+            return;
+        }
+    }
+    S->ptr_q.push_back(pointer_state {point {x, y}, pressed});
 }
 
 bool last_pressed() { return S->ptr_q.empty() ? S->ptr_last.pressed : S->ptr_q.back().pressed; }
@@ -272,6 +338,39 @@ void sdl_pump()
     SDL_Event e;
     while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
         handle(e);
+    // Queued input is handled in this pass, not at the devices' next read period.
+    if (!S->ptr_q.empty())
+        indev_read(S->pointer);
+    if (!S->key_q.empty())
+        indev_read(S->keypad);
+    if (S->enc_diff != 0)
+        indev_read(S->encoder);
+}
+
+void sdl_set_input_wakeup(void (*wake)())
+{
+    watch_stop();
+    if (!S || !wake)
+        return;
+    W.fd = connection_fd();
+    if (W.fd < 0)
+        return;
+    W.wake = wake;
+    W.running.store(true);
+    W.thread = std::thread(watch_loop);
+}
+
+bool sdl_input_arm()
+{
+    if (!S)
+        return false;
+    if (W.running.load()) {
+        W.armed.store(true);
+        W.armed.notify_one();
+    }
+    // What arrived while the pass ran (read in with other traffic, or not yet looked at).
+    SDL_PumpEvents();
+    return SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || !S->ptr_q.empty() || !S->key_q.empty();
 }
 
 display *sdl_open(const sdl_config *cfg)
@@ -336,6 +435,7 @@ void sdl_close()
 {
     if (!S)
         return;
+    watch_stop();
     timer_remove(S->pump);
     indev_delete(S->pointer);
     indev_delete(S->keypad);

@@ -54,7 +54,15 @@ bool sdl_text_active();
 // The composition in progress (empty when none).
 const char *sdl_text_composition();
 
-// Pumps pending window events now (the pump timer does it every few milliseconds).
+// Pumps pending window events now (the pump timer does it on every toolkit pass) and
+// reads the input devices at once when input was queued.
 void sdl_pump();
+
+// Window input wakes a waiting main loop: `wake` is called from a watcher thread when the
+// window system has something for us (null stops the watcher). sdl_input_arm is called by
+// the main loop right before it waits; it re-arms the watcher and returns true when events
+// are already queued, so that the loop does not wait at all.
+void sdl_set_input_wakeup(void (*wake)());
+bool sdl_input_arm();
 
 } // namespace gui

@@ -128,6 +128,10 @@ int link_fifo_to_ring(byte_fifo *fifo, stream_ring *ring)
         return 0;
     link_trace_rx(chunk, n);
     ring_write(ring, chunk, n);
+    // The receiver woke the loop once for bytes that may take several passes to move:
+    // the next pass runs at once rather than when the loop's wait runs out.
+    if (fifo_count(fifo) > 0)
+        link_wake();
     return n;
 }
 

@@ -163,6 +163,9 @@ gui::indev *window_encoder() { return gui::sdl_encoder(); }
 gui::indev *window_keypad() { return gui::sdl_keypad(); }
 void window_set_quit_flag(bool *flag) { quit_flag = flag; }
 
+void window_set_input_wakeup(void (*wake)()) { gui::sdl_set_input_wakeup(wake); }
+bool window_input_arm() { return gui::sdl_input_arm(); }
+
 unsigned long window_x11_id()
 {
     auto *win = static_cast<SDL_Window *>(gui::sdl_window_handle());

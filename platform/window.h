@@ -29,6 +29,12 @@ gui::indev *window_keypad();
 // (the application's quit_requested).
 void window_set_quit_flag(bool *quit_flag);
 
+// Window input wakes the main loop (`wake`: its semaphore release) instead of waiting
+// for the loop's wait to run out. window_input_arm is called right before each wait;
+// true when input is already queued and the loop should not wait.
+void window_set_input_wakeup(void (*wake)());
+bool window_input_arm();
+
 // The X11 id of the window (0 when there is none or it is not X11), so that the
 // desktop's dialogs can be attached to it.
 unsigned long window_x11_id();

@@ -8,6 +8,7 @@
 #include "app/protocol/preset.h"
 #include "sim/sim.h"
 #include "sim/sim_control.h"
+#include "sim/sim_reports.h"
 
 namespace {
 
@@ -179,6 +180,7 @@ void sim_handle_frame(sim_state *sim, int client, const uint8_t *frame, int leng
         sim->stats.echoes_in++;
         if (client >= 0 && client < SIM_MAX_CLIENTS)
             sim->clients[client].echoes++;
+        sim_reports_echo(sim, client, frame, length);
         break;
     case MSG_CHAN_NAME:
         if (n >= 1 && pl[0] < SIM_CHAN_NAMES)

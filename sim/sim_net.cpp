@@ -14,6 +14,7 @@
 #include "app/protocol/frame.h"
 #include "platform/ring.h"
 #include "sim/sim.h"
+#include "sim/sim_reports.h"
 
 struct delayed {
     delayed *next;
@@ -328,6 +329,7 @@ void sim_report(sim_state *sim, int except, const uint8_t *pairs, int pair_count
             if (i != except && sim->clients[i].used) {
                 sim->stats.reports_out++;
                 sim_send(sim, i, frame, len);
+                sim_reports_track(sim, i, frame, len);
             }
         pairs += 4 * n;
         pair_count -= n;
@@ -434,6 +436,7 @@ void sim_step(sim_state *sim, int wait_ms)
         }
     }
     flush_delayed(sim, now);
+    sim_reports_resend(sim, now);
     if (now - sim->last_meter_ms >= (uint32_t)sim->opt.meter_ms) {
         sim->last_meter_ms = now;
         sim_animate(sim, now);
@@ -470,4 +473,5 @@ void sim_close(sim_state *sim)
     }
     ring_free(sim->scratch);
     sim->scratch = nullptr;
+    sim_reports_forget(sim);
 }

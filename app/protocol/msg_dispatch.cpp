@@ -8,7 +8,9 @@
 #include "app/protocol/param_store.h"
 #include "app/protocol/store_hooks.h"
 #include "app/protocol/store_names.h"
+#include "app/protocol/sync_background.h"
 #include "app/protocol/sync_queues.h"
+#include "app/protocol/sync_tasks.h"
 #include "app/protocol/text_msg.h"
 #include "app/protocol/xfer.h"
 
@@ -24,7 +26,14 @@ static void store_values(const uint8_t *f, int length)
         int id = frame_get16(f + 3 + 4 * i);
         if (id > ID_LAST)
             continue;
-        param_store[id] = frame_get16(f + 5 + 4 * i);
+        uint16_t value = frame_get16(f + 5 + 4 * i);
+        if (f[2] == MSG_READ &&
+            sync_background_answer(static_cast<param_id>(id), value, param_store[id],
+                                   queue_has(&send_pending, id)) == BG_HELD) {
+            queue_answer(&read_pending, id);
+            continue;
+        }
+        param_store[id] = value;
         if (g_store_hooks.led_notify)
             g_store_hooks.led_notify(static_cast<param_id>(id));
         queue_answer(&read_pending, id);
@@ -41,6 +50,11 @@ void deliver_values(const uint8_t *f, int length, bool remote)
         uint16_t value = frame_get16(f + 5 + 4 * i);
         if (id > ID_LAST)
             continue;
+        // A background re-read announces only what it found changed, as a remote change.
+        bg_verdict bg = remote ? BG_NONE : sync_background_take(static_cast<param_id>(id));
+        if (bg == BG_SAME || bg == BG_HELD)
+            continue;
+        bool from_mixer = remote || bg == BG_DRIFT;
         if (id == ID_LAST) {
             status_table[STATUS_READ_COMPLETE] = 1;
         } else {
@@ -49,16 +63,16 @@ void deliver_values(const uint8_t *f, int length, bool remote)
             if (id == ID_PANEL_LOCK && g_store_hooks.lock_state_changed)
                 g_store_hooks.lock_state_changed(value != 0);
         }
-        if (remote && id == ID_CUR_SCENE) {
+        if (from_mixer && id == ID_CUR_SCENE) {
             sync_reset();
             full_reread();
             scene_names_request_all();
         }
-        if (remote && id == ID_HEADPHONE && status_table[STATUS_READ_COMPLETE] &&
+        if (from_mixer && id == ID_HEADPHONE && status_table[STATUS_READ_COMPLETE] &&
             g_store_hooks.headphone_changed)
             g_store_hooks.headphone_changed();
         if (g_store_hooks.page_param)
-            g_store_hooks.page_param(static_cast<param_id>(id), value, remote);
+            g_store_hooks.page_param(static_cast<param_id>(id), value, from_mixer);
     }
 }
 
@@ -94,6 +108,7 @@ static void on_keepalive_frame(const uint8_t *f, int length)
         link_hook_send(probe_answer_frame, PROBE_ANSWER_LEN);
         return;
     }
+    sync_read_answered();
     if (length >= 9)
         deliver_values(f, length, false);
     if (!send_pending.active && !scene_call_pending() && !scene_save_pending() &&

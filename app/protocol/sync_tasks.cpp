@@ -6,6 +6,7 @@
 #include "app/protocol/param_store.h"
 #include "app/protocol/store_hooks.h"
 #include "app/protocol/store_names.h"
+#include "app/protocol/sync_background.h"
 #include "app/protocol/sync_queues.h"
 #include "app/protocol/text_msg.h"
 
@@ -18,12 +19,29 @@ static bool prev_read_active;
 static bool prev_send_active;
 static uint32_t last_periodic;
 static bool periodic_started;
+// The time of the loop pass being run, and of the last write frame sent: a write
+// queued while the write task has been quiet for a period goes out in the same pass.
+static uint32_t pass_now;
+static uint32_t last_write_frame;
+static bool write_frame_sent;
+// Read frames in flight (see sync_read_task).
+constexpr int READ_WINDOW = 4;
+static uint32_t read_sent_at[READ_WINDOW];
+static int read_in_flight;
+// When the last code 6 answer arrived (the pass's time).
+static uint32_t last_answer;
+static bool answer_heard;
 
 void sync_tasks_init()
 {
     prev_read_active = prev_send_active = false;
     periodic_started = false;
     last_periodic = 0;
+    write_frame_sent = false;
+    pass_now = 0;
+    read_in_flight = 0;
+    answer_heard = false;
+    sync_background_init();
 }
 
 bool read_active() { return read_pending.active; }
@@ -53,35 +71,108 @@ static bool full_read_next_round(param_id id)
     return true;
 }
 
+// Read frames in flight, oldest first: the times they were sent. A frame's place
+// is freed by an answer (any code 6 frame frees the oldest) or once a period has
+// gone by without one (lost, or a slow peer). First sends go out while a place is
+// free, so a full read is paced by the answers, a few frames ahead, and a lost frame
+// holds back the others for one period at most.
+
+static int read_window_free(uint32_t now)
+{
+    int kept = 0;
+    for (int i = 0; i < read_in_flight; i++)
+        if (now - read_sent_at[i] < SYNC_PERIOD_MS)
+            read_sent_at[kept++] = read_sent_at[i];
+    read_in_flight = kept;
+    return READ_WINDOW - kept;
+}
+
+bool sync_answer_heard(uint32_t now, uint32_t within)
+{
+    return answer_heard && now - last_answer < within;
+}
+
+void sync_read_answered()
+{
+    answer_heard = true;
+    last_answer = pass_now;
+    if (read_in_flight == 0)
+        return;
+    for (int i = 1; i < read_in_flight; i++)
+        read_sent_at[i - 1] = read_sent_at[i];
+    read_in_flight--;
+}
+
+// One queued read through the pass. Counted passes count every waiting retry down,
+// side by side; a due item (a first send, or a retry whose six counted passes are
+// over) goes through the pass only when `may_send`, and is otherwise left as it is
+// for a later pass. Between counted passes only first sends go out.
+static sync_pass_result read_item(sync_state *s, bool counted, bool may_send)
+{
+    if (sync_attempts(*s) == 0)
+        return PASS_SKIPPED;
+    bool first_send = (*s & 0x3F) == SYNC_QUEUED;
+    if (first_send) {
+        if (!may_send)
+            return PASS_WAITING;
+        return counted ? sync_pass(s) : sync_pass_between(s);
+    }
+    if (!counted || ((*s & 7) == 0 && !may_send))
+        return PASS_WAITING;
+    return sync_pass(s);
+}
+
 void sync_read_task(bool counted)
 {
     if (!read_pending.active)
         return;
-    uint8_t payload[2 * SYNC_BATCH];
+    int frames = read_window_free(pass_now);
+    if (frames == 0 && !counted)
+        return;
+    const int room = frames * SYNC_BATCH;
+    static uint16_t ids[READ_WINDOW * SYNC_BATCH];
     int n = 0;
     sync_state &lock = read_pending.state[ID_PANEL_LOCK];
     if (sync_attempts(lock) > 0) {
-        sync_pass_result r = counted ? sync_pass(&lock) : sync_pass_between(&lock);
+        sync_pass_result r = read_item(&lock, counted, n < room);
         if (r == PASS_DUE_LAST && !full_read_next_round(ID_PANEL_LOCK))
             queue_remove(&read_pending, ID_PANEL_LOCK);
         if (r == PASS_DUE || r == PASS_DUE_LAST)
-            frame_put16(payload + 2 * n++, ID_PANEL_LOCK);
+            ids[n++] = ID_PANEL_LOCK;
     }
-    queue_due due[SYNC_BATCH];
     bool seen = false;
-    int count = queue_scan(&read_pending, due, SYNC_BATCH - n, SYNC_BATCH, &seen, counted);
-    for (int i = 0; i < count; i++) {
-        param_id id = due[i].index;
-        if (id > ID_LAST)
-            continue;
-        if (due[i].last)
-            full_read_next_round(id);
-        frame_put16(payload + 2 * n++, id);
+    for (int w = 0; w < SEND_WORDS; w++) {
+        uint32_t word = read_pending.bits[w];
+        if (word)
+            seen = true;
+        // Between counted passes nothing is counted down: stop once the frames are full.
+        if (!counted && n >= room)
+            break;
+        while (word) {
+            int id = w * 32 + __builtin_ctz(word);
+            word &= word - 1;
+            sync_pass_result r = read_item(&read_pending.state[id], counted, n < room);
+            if (r == PASS_SKIPPED || r == PASS_WAITING)
+                continue;
+            if (r == PASS_DUE_LAST) {
+                queue_remove(&read_pending, id);
+                full_read_next_round(static_cast<param_id>(id));
+            }
+            if (id <= ID_LAST)
+                ids[n++] = static_cast<uint16_t>(id);
+        }
     }
     if (!seen)
         read_pending.active = false;
-    if (n > 0)
-        send_frame(MSG_READ, payload, 2 * n);
+    for (int first = 0; first < n; first += SYNC_BATCH) {
+        int count = n - first < SYNC_BATCH ? n - first : SYNC_BATCH;
+        uint8_t payload[2 * SYNC_BATCH];
+        for (int i = 0; i < count; i++)
+            frame_put16(payload + 2 * i, ids[first + i]);
+        send_frame(MSG_READ, payload, 2 * count);
+        if (read_in_flight < READ_WINDOW)
+            read_sent_at[read_in_flight++] = pass_now;
+    }
 }
 
 // Writes that used their fourth send wait one more interval for an
@@ -118,13 +209,14 @@ static void readback_start(param_id id)
     readback_pending.active = true;
 }
 
-void sync_write_task()
+void sync_write_task(bool counted)
 {
-    readback_step();
+    if (counted)
+        readback_step();
     if (!send_pending.active)
         return;
     queue_due due[SYNC_BATCH];
-    int count = queue_scan(&send_pending, due, SYNC_BATCH, SYNC_BATCH, nullptr);
+    int count = queue_scan(&send_pending, due, SYNC_BATCH, SYNC_BATCH, nullptr, counted);
     uint8_t payload[4 * SYNC_BATCH];
     for (int i = 0; i < count; i++) {
         param_id id = due[i].index;
@@ -141,8 +233,11 @@ void sync_write_task()
     }
     if (queue_empty(&send_pending))
         send_pending.active = false;
-    if (count > 0)
+    if (count > 0) {
         send_frame(MSG_WRITE, payload, 4 * count);
+        last_write_frame = pass_now;
+        write_frame_sent = true;
+    }
 }
 
 void sync_panel_task()
@@ -309,6 +404,7 @@ void sync_timers(uint32_t now) { chan_names_deliver_due(now); }
 
 void sync_loop_pass(uint32_t now)
 {
+    pass_now = now;
     sync_edge_checks();
     // The periodic passes are the counted passes of every queue (see sync_queues.h).
     bool counted = !periodic_started || now - last_periodic >= SYNC_PERIOD_MS;
@@ -319,5 +415,10 @@ void sync_loop_pass(uint32_t now)
     sync_read_task(counted);
     if (counted)
         sync_periodic_tasks();
+    else if (send_pending.active && (!write_frame_sent || now - last_write_frame >= SYNC_PERIOD_MS))
+        // A single touch reaches the wire at once; a drag stays at one frame per
+        // period, and retries still wait for the counted passes.
+        sync_write_task(false);
+    sync_background_step(now);
     sync_timers(now);
 }

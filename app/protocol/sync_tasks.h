@@ -11,10 +11,17 @@ constexpr uint32_t SYNC_PERIOD_MS = 20;
 // Read requests (code 6), only while reads are queued. `counted`: whether this
 // pass counts for the retry countdowns (sync_loop_pass decides; see sync_queues.h).
 void sync_read_task(bool counted = true);
+// A code 6 answer arrived: one read frame less in flight (the read task keeps a few
+// frames in flight and sends more as answers come).
+void sync_read_answered();
+// True when a code 6 answer arrived less than `within` ms before `now`.
+bool sync_answer_heard(uint32_t now, uint32_t within);
 // In this order: parameter writes, panel values, scene call, scene save, scene
 // name requests, scene name writes, channel name requests, channel name writes.
 void sync_periodic_tasks();
-void sync_write_task();
+// Parameter writes (code 3). Between counted passes (`counted` false) only writes
+// never sent go out, and no retry or readback is counted down.
+void sync_write_task(bool counted = true);
 void sync_panel_task();
 void sync_scene_call_task();
 void sync_scene_save_task();

@@ -82,7 +82,7 @@ TEST_F(ChannelPages, OpeningAnInputReadsItsChannelAndShowsIt)
     EXPECT_FALSE(shown(p->link));
     EXPECT_EQ(strip_get_meter_layout(p->strip), 1);
     param_set(in_id(27, 30), 1000);
-    EXPECT_STREQ(value_box_get_value(p->sends[9]), format_value(16, 1000));
+    EXPECT_STREQ(value_box_get_value(p->sends[9]), "-20.0dB");
 }
 
 TEST_F(ChannelPages, StepsGoToTheSelectedControlOnly)

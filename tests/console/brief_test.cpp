@@ -1,7 +1,10 @@
 // The brief page in the headless display: its strips, what it writes for a
 // fader, how it follows levels, names, icons, DCA membership and links, its
 // meters and their timers, taps to the channel pages, and its golden.
+#include <cmath>
 #include <cstring>
+
+#include "app/protocol/store_hooks.h"
 #include <set>
 #include <string>
 
@@ -35,22 +38,32 @@
 
 namespace {
 
+void zero_meters();
+
 class Brief : public ::testing::Test {
 protected:
     void SetUp() override
     {
         console_app_start();
+        std::memcpy(saved_store, param_store, sizeof param_store);
+        saved_hooks = g_store_hooks;
         show_brief_page(-1);
         console_run(60);
         console_take_writes();
     }
+    // The globals a case changes go back here, also when an assertion ended it early.
     void TearDown() override
     {
         meters_down();
+        zero_meters();
+        g_store_hooks = saved_hooks;
+        std::memcpy(param_store, saved_store, sizeof param_store);
         show_brief_page(-1);
         console_run(60);
         console_take_writes();
     }
+    uint16_t saved_store[PARAM_COUNT];
+    store_hooks saved_hooks;
     // Meters run: the link is up and the full read has finished. Supervision
     // is held so that it does not act on the pretended link.
     static void meters_up()
@@ -187,7 +200,8 @@ TEST_F(Brief, FaderDragWritesTheLevelKeepingTheTopTwoBits)
         uint16_t now = param_get(id);
         EXPECT_EQ(writes.back().second, now);
         EXPECT_GT(now & 0x3FFF, t.old & 0x3FFF) << t.kind << "/" << t.index;
-        EXPECT_EQ(now & 0x3FFF, real_to_raw(15, fader_get_value(s.fader)) & 0x3FFF);
+        // The level word in tenths of a dB above -120 dB (1200 is 0 dB).
+        EXPECT_EQ(now & 0x3FFF, std::lround(1200 + 10 * fader_get_value(s.fader)));
         // The label shows what was written.
         EXPECT_STREQ(gui::label_text(s.db_label), brief_level_text(now));
         param_store[id] = before;
@@ -301,19 +315,6 @@ TEST_F(Brief, MetersAreReadOnlyWhileShownOnALiveLinkAfterTheFullRead)
 
 TEST_F(Brief, MetersRiseAtOnceFallSlowlyAndShowPostFaderLevels)
 {
-    struct saved {
-        param_id id;
-        uint16_t v;
-    } keep[] = {
-        {3, 0},
-        {15, 0},
-        {2854, 0},
-        {2862, 0},
-        {id_of(CH_OUTPUT, 0, PCODE_FADER), 0},
-        {id_of(CH_OUTPUT, 16, PCODE_FADER), 0},
-    };
-    for (auto &k : keep)
-        k.v = param_store[k.id];
     auto level = [](int low, int high) {
         return uint16_t(uint8_t(int8_t(high)) << 8 | uint8_t(int8_t(low)));
     };
@@ -359,9 +360,6 @@ TEST_F(Brief, MetersRiseAtOnceFallSlowlyAndShowPostFaderLevels)
     param_store[3] = level(-120, -120);
     brief_meter_tick();
     EXPECT_EQ(meter_get_value(in3.meters[0]), 70);
-    for (const auto &k : keep)
-        param_store[k.id] = k.v;
-    zero_meters();
 }
 
 TEST_F(Brief, DcaIndicatorsIconsAndLinkImagesFollowTheirParameters)

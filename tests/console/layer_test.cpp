@@ -3,12 +3,15 @@
 // and meters, and its picture.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "../app/app_fixture.h"
 #include "../gui/golden.h"
+#include <cstring>
+
 #include "app/app_state.h"
 #include "app/page.h"
 #include "app/pages/console_core.h"
@@ -78,6 +81,8 @@ protected:
     void SetUp() override
     {
         console_app_start();
+        std::memcpy(saved_store, param_store, sizeof param_store);
+        saved_hooks = g_store_hooks;
         // Supervision would act on the link states the tests pretend.
         supervise_stop();
         all_solos_off();
@@ -99,12 +104,17 @@ protected:
         for (unsigned d = 0; d < DCA_COUNT; d++)
             param_store[id(CH_DCA, d, PC_DCA_SOLO)] = 0;
     }
+    // The globals a case changes go back here, also when an assertion ended it early.
     void TearDown() override
     {
+        g_store_hooks = saved_hooks;
+        std::memcpy(param_store, saved_store, sizeof param_store);
         show_brief_page(-1);
         console_run(40);
         forget_writes();
     }
+    uint16_t saved_store[PARAM_COUNT];
+    store_hooks saved_hooks;
 
     // Opens the strip's layer and brings the strip on screen.
     static gui::obj *show(unsigned kind, unsigned index)
@@ -346,8 +356,10 @@ TEST_F(Layer, FaderDragWritesTheLevelAndKeepsTheTopBits)
     EXPECT_GT(w.back().second & 0x3FFF, 1000);
     EXPECT_EQ(param_get(f), w.back().second);
     // The value line shows the stored level.
-    EXPECT_STREQ(gui::label_text(strip_part_obj(o, STRIP_PART_VALUE_LINE)),
-                 format_value(15, param_get(f)));
+    // In tenths of a dB above -120 dB (1200 is 0 dB), bits 14-15 aside.
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1fdB", ((param_get(f) & 0x3FFF) - 1200) / 10.0);
+    EXPECT_STREQ(gui::label_text(strip_part_obj(o, STRIP_PART_VALUE_LINE)), text);
 }
 
 TEST_F(Layer, PanDragsAndWheelStepsOfTheSelectedPan)
@@ -441,11 +453,14 @@ TEST_F(Layer, StripsFollowTheParameters)
     EXPECT_FLOAT_EQ(strip_get_fader(dca1), 10.0f);
     // The effect type on the badge.
     param_id type = id(CH_FX, 0, PC_FX_TYPE);
-    for (uint16_t t : {uint16_t(0), uint16_t(3)}) {
-        param_store[type] = t;
+    struct {
+        uint16_t type;
+        const char *badge;
+    } badges[] = {{0, ""}, {3, "板式混响"}}; // none; plate reverb
+    for (auto b : badges) {
+        param_store[type] = b.type;
         announce_stored(type);
-        EXPECT_STREQ(gui::label_text(strip_part_obj(fx1, STRIP_PART_BADGE)), format_param(type))
-            << t;
+        EXPECT_STREQ(gui::label_text(strip_part_obj(fx1, STRIP_PART_BADGE)), b.badge) << b.type;
     }
     param_store[id(CH_INPUT, 2, PC_IN_ON)] = 1;
     param_store[id(CH_INPUT, 2, PC_IN_SOLO)] = 0;
@@ -504,7 +519,6 @@ int led_refreshes, fader_refreshes;
 
 TEST_F(Layer, NextLayerKeepsPanelCurrentLayerFadersAndLedsTogether)
 {
-    store_hooks saved = g_store_hooks;
     g_store_hooks.led_refresh_all = [] { led_refreshes++; };
     g_store_hooks.panel_refresh_faders = [] { fader_refreshes++; };
     led_refreshes = fader_refreshes = 0;
@@ -528,7 +542,6 @@ TEST_F(Layer, NextLayerKeepsPanelCurrentLayerFadersAndLedsTogether)
     next_layer();
     EXPECT_EQ(view_page_id(shown_page()), PAGE_LAYER);
     EXPECT_EQ(layer_page_shown(), 1);
-    g_store_hooks = saved;
 }
 
 TEST_F(Layer, ArrowsFollowTheScrollPosition)

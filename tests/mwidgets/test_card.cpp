@@ -37,10 +37,9 @@ TEST_F(MixerWidgetTest, CardLevelAndStereoParts)
 {
     obj *c = channel_card_create(scr);
     channel_card_set_level(c, false, -10.0f);
-    uint16_t raw = real_to_raw(15, -10.0);
-    EXPECT_EQ(bar_value(channel_card_part_obj(c, CARD_PART_LEVEL_BAR1)), raw_to_percent(15, raw));
-    EXPECT_STREQ(label_text(channel_card_part_obj(c, CARD_PART_LEVEL_TEXT1)),
-                 format_value(15, raw));
+    // Level word 1100 of 0..1300 (rounded down to whole percent).
+    EXPECT_EQ(bar_value(channel_card_part_obj(c, CARD_PART_LEVEL_BAR1)), 53);
+    EXPECT_STREQ(label_text(channel_card_part_obj(c, CARD_PART_LEVEL_TEXT1)), "-10.0dB");
 
     // Beyond the fader's ends: the end's text and bar, never a wrapped level word.
     struct {
@@ -63,7 +62,7 @@ TEST_F(MixerWidgetTest, CardLevelAndStereoParts)
     EXPECT_EQ(obj_index(bar2) + 1, obj_index(channel_card_part_obj(c, CARD_PART_METER1)));
     EXPECT_EQ(bar_value(bar2), 50);
     channel_card_set_level(c, true, 0.0f);
-    EXPECT_EQ(bar_value(bar2), raw_to_percent(15, real_to_raw(15, 0.0)));
+    EXPECT_EQ(bar_value(bar2), 80); // 0 dB: level word 1200 of 0..1300
     channel_card_set_stereo(c, false);
     EXPECT_TRUE(obj_has_flag(bar2, flag_hidden));
     EXPECT_TRUE(obj_has_flag(text2, flag_hidden));

@@ -112,11 +112,15 @@ TEST_F(StripTest, SettersRaiseNoActions)
         EXPECT_STREQ(label_text(part(STRIP_PART_PAN_TEXT)), p.text);
         EXPECT_EQ(strip_get_pan(s), p.stored);
     }
-    for (float db : {-10.0f, 0.0f, -120.0f, 10.0f}) {
-        strip_set_fader(s, db);
-        EXPECT_FLOAT_EQ(strip_get_fader(s), db);
-        EXPECT_STREQ(label_text(part(STRIP_PART_VALUE_LINE)),
-                     format_value(15, real_to_raw(15, db)));
+    struct {
+        float db;
+        const char *text;
+    } levels[] = {
+        {-10.0f, "-10.0dB"}, {0.0f, "0.0dB"}, {-120.0f, "-\xE2\x88\x9E"}, {10.0f, "10.0dB"}};
+    for (auto l : levels) {
+        strip_set_fader(s, l.db);
+        EXPECT_FLOAT_EQ(strip_get_fader(s), l.db);
+        EXPECT_STREQ(label_text(part(STRIP_PART_VALUE_LINE)), l.text);
     }
     // Beyond the scale's ends the value line reads as the end the knob is drawn at.
     struct {

@@ -152,17 +152,38 @@ TEST_F(StoreTest, FullReadProceedsAtTheAnswerRate)
     full_reread();
     EXPECT_TRUE(read_active());
     sync_read_task();
+    // A few frames ahead: four of 60 identifiers, the panel lock first, then 0..238.
     auto r = sent_with(MSG_READ);
-    ASSERT_EQ(r.size(), 1u);
-    EXPECT_EQ(r[0][1], 123); // 60 identifiers: the panel lock first, then 0..58
+    ASSERT_EQ(r.size(), 4u);
+    EXPECT_EQ(r[0][1], 123);
     EXPECT_EQ(frame_ids(r[0]).front(), ID_PANEL_LOCK);
     EXPECT_EQ(frame_ids(r[0])[1], 0);
     EXPECT_EQ(frame_ids(r[0]).back(), 58);
-    // Unanswered: 0..58 only count down in the next pass, and 60 items end the scan.
+    EXPECT_EQ(frame_ids(r[1]).front(), 59);
+    EXPECT_EQ(frame_ids(r[3]).back(), 238);
+    // Unanswered: the next pass only counts them down and sends nothing new.
     hl.sent.clear();
     sync_read_task();
-    ASSERT_EQ(sent_with(MSG_READ).size(), 1u);
-    EXPECT_EQ(frame_ids(sent_with(MSG_READ)[0]), std::vector<int> {59});
+    EXPECT_TRUE(sent_with(MSG_READ).empty());
+    // Each answer frees a place: the next 60 go, even between counted passes.
+    for (const bytes &f : r) {
+        std::vector<std::pair<int, int>> answer;
+        for (int id : frame_ids(f))
+            answer.push_back({id, 1});
+        dispatch(pairs_frame(MSG_READ, answer));
+    }
+    hl.sent.clear();
+    sync_read_task(false);
+    r = sent_with(MSG_READ);
+    ASSERT_EQ(r.size(), 4u);
+    EXPECT_EQ(frame_ids(r[0]).front(), 239);
+    EXPECT_EQ(frame_ids(r[0]).back(), 298);
+    for (const bytes &f : r) {
+        std::vector<std::pair<int, int>> answer;
+        for (int id : frame_ids(f))
+            answer.push_back({id, 1});
+        dispatch(pairs_frame(MSG_READ, answer));
+    }
 
     // Answer everything the datacenter is asked, as it is asked.
     int frames = 0;
@@ -179,8 +200,8 @@ TEST_F(StoreTest, FullReadProceedsAtTheAnswerRate)
     }
     EXPECT_FALSE(read_active());
     EXPECT_EQ(status_table[STATUS_READ_COMPLETE], 1);
-    EXPECT_GE(frames, 99);
-    EXPECT_LE(frames, 102);
+    EXPECT_GE(frames, 91); // 99 frames in all, 8 of them above
+    EXPECT_LE(frames, 94);
     EXPECT_EQ(param_get(ID_LAST), 7);
 }
 
