@@ -105,7 +105,7 @@ void refresh_sends(chinfo_state *st)
 void refresh_tick(gui::timer *t)
 {
     auto *st = static_cast<chinfo_state *>(gui::timer_user_data(t));
-    if (meters_live()) {
+    if (meters_running()) {
         for (int i = 0; i < st->card_count; i++) {
             const chinfo_card &c = st->cards[i];
             int byte = 0;
