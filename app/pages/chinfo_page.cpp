@@ -282,6 +282,19 @@ void on_name(obj *view, uint8_t s, const char *)
     }
 }
 
+// Shown again without a new target (its holder came back into view): the
+// refresh goes on where it stopped.
+void on_show(obj *view)
+{
+    chinfo_state *st = state_of(view);
+    obj *host = view ? view->parent : nullptr;
+    if (!st || (host && gui::obj_has_flag(host, gui::flag_hidden)))
+        return;
+    if (!st->refresh)
+        st->refresh = gui::timer_add(refresh_tick, 50, st);
+    st->sends_pending = true;
+}
+
 void on_hide(obj *view)
 {
     if (chinfo_state *st = state_of(view))
@@ -289,7 +302,7 @@ void on_hide(obj *view)
 }
 
 const page_desc chinfo_desc = {
-    PAGE_CHINFO, "chinfo", create,  on_hide, nullptr, on_select, nullptr, nullptr,
+    PAGE_CHINFO, "chinfo", create,  on_hide, on_show, on_select, nullptr, nullptr,
     nullptr,     on_param, on_name, nullptr, nullptr, nullptr,   nullptr,
 };
 page_registrar reg(&chinfo_desc);

@@ -10,6 +10,7 @@
 #include "app/protocol/param_links.h"
 #include "app/protocol/param_store.h"
 #include "app/protocol/preset.h"
+#include "app/protocol/strips.h"
 #include "app/protocol/value_text.h"
 #include "logic_fixture.h"
 
@@ -171,4 +172,14 @@ TEST_F(ChannelLogic, ProgramKnobStepsGoOutAtOnce)
     chan_step(5126, +1, 0);
     EXPECT_TRUE(sent.empty());
     g_link = {};
+}
+
+TEST_F(ChannelLogic, AnEmptyNameGivesTheReturnItsDefaultNameBack)
+{
+    chan_name_typed(CH_FX, 1, "Plate");
+    chan_name_typed(CH_FX, 1, "");
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[0].first, STRIP_FX_BASE + 1);
+    EXPECT_EQ(names[1].second, "");
+    EXPECT_STREQ(strip_display_name(CH_FX, 1), strip_long_name(CH_FX, 1));
 }

@@ -403,6 +403,28 @@ TEST_F(EffectPages, InformationMetersMoveOnlyWithTheLink)
     read_finished_latch = false;
 }
 
+TEST_F(EffectPages, InformationRefreshResumesWhenItsPageComesBack)
+{
+    open(CH_OUTPUT, 0);
+    tap(output_page_state->input_btn);
+    gui::obj *info = info_view(PAGE_OUTPUT);
+    ASSERT_TRUE(info);
+    link_alive = true;
+    read_finished_latch = true;
+    navigate_to(g_shell.root, PAGE_LAYER);
+    advance(60);
+    take_reads();
+    advance(120);
+    EXPECT_FALSE(contains(take_reads(), 2)); // hidden: no refresh
+    navigate_to(g_shell.root, PAGE_OUTPUT);
+    ASSERT_TRUE(shown(info));
+    advance(60);
+    EXPECT_TRUE(contains(take_reads(), 2));
+    link_alive = false;
+    read_finished_latch = false;
+    tap(chinfo_back_button(info));
+}
+
 TEST_F(EffectPages, AuxVolumeLinkTilesWriteTheirBitsOnly)
 {
     open(CH_OUTPUT, 3);
