@@ -7,6 +7,7 @@
 #include "app/pages/chinfo_page.h"
 
 #include <cstdio>
+#include <initializer_list>
 
 #include "app/page.h"
 #include "app/pages/channel_core.h"
@@ -21,6 +22,7 @@
 #include "app/protocol/strips.h"
 #include "app/ui_common.h"
 #include "app/widgets/channel_card.h"
+#include "app/widgets/level_meter.h"
 #include "gui/event.h"
 #include "gui/layout.h"
 #include "gui/obj.h"
@@ -85,12 +87,12 @@ void card_sends(chinfo_state *st, const chinfo_card &c)
         else if (card_pair)
             level2 = id_of(CH_INPUT, c.index + 1, PC_IN_SEND_OUT + r);
     }
-    if (level1 > ID_LAST)
+    if (level1 == PARAM_ID_NONE || level1 > ID_LAST)
         return;
     channel_card_set_level(c.card, false, send_db(level1));
     if (obj *badge = channel_card_part_obj(c.card, CARD_PART_BADGE))
         gui::obj_show(badge, (param_get(level1) & 0x8000) != 0);
-    bool two = level2 <= ID_LAST;
+    bool two = level2 != PARAM_ID_NONE && level2 <= ID_LAST;
     channel_card_set_stereo(c.card, two);
     if (two)
         channel_card_set_level(c.card, true, send_db(level2));
@@ -244,6 +246,10 @@ void on_select(obj *view, int kind, int index)
             // DIGI, and the effect returns by the name their strips show (FX1).
             std::snprintf(name, sizeof name, "%s", strip_short_name(c.kind, c.index));
         channel_card_set_name(c.card, name);
+        // Levels of an earlier opening are no news: the meters start from rest.
+        for (int part : {CARD_PART_METER1, CARD_PART_METER2})
+            if (obj *m = channel_card_part_obj(c.card, part))
+                meter_set_value(m, 0);
         channel_card_set_caption(c.card, strip_display_name(c.kind, c.index));
     }
     // A select that passes down the tree while the host is hidden (the effects

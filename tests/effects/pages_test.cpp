@@ -296,6 +296,9 @@ TEST_F(EffectPages, ChannelInformationShowsTheCardsOfTheLayers)
     EXPECT_STREQ(text_of(channel_card_part_obj(card_of(info, CH_INPUT, 0), CARD_PART_NAME)), "CH1");
     EXPECT_STREQ(text_of(channel_card_part_obj(card_of(info, CH_INPUT, 32), CARD_PART_NAME)),
                  "DIGI");
+    // A mono input into an effect: one level.
+    EXPECT_FALSE(shown(channel_card_part_obj(card_of(info, CH_INPUT, 0), CARD_PART_LEVEL_TEXT2)));
+    EXPECT_FALSE(shown(channel_card_part_obj(card_of(info, CH_INPUT, 0), CARD_PART_LEVEL_BAR2)));
     gui::obj *pair = card_of(info, CH_INPUT, 26);
     EXPECT_TRUE(shown(channel_card_part_obj(pair, CARD_PART_METER2)));
     EXPECT_TRUE(shown(channel_card_part_obj(pair, CARD_PART_LEVEL_TEXT2)));
