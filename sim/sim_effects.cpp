@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "app/protocol/frame.h"
@@ -163,4 +164,15 @@ void sim_effects_animate(sim_state *sim)
         param_id meter = param_id(2864 + fx);
         sim->words[meter] = uint16_t((sim->words[meter] & 0xFF00) | uint8_t(int8_t(db)));
     }
+}
+
+void sim_effects_usage()
+{
+    std::printf("\nEffects: two effect processors. Word 5126 is the program of effect return 1,\n"
+                "5127 that of every other return; programs 1..16 load their effect type with\n"
+                "its default parameters, programs 17 and up are user programs that keep the\n"
+                "type and parameters last set on them. Effect parameters stay inside their\n"
+                "type's range. The returns' meters follow what the inputs send to each effect,\n"
+                "and every send (inputs and returns to the aux and main outputs and effects)\n"
+                "is a word that reads and writes like any other.\n");
 }

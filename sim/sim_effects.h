@@ -18,3 +18,5 @@ int sim_effects_written(sim_state *sim, param_id id, uint8_t *pairs, int max_pai
 void sim_effects_animate(sim_state *sim);
 // Forgets the user programs and the meters' tails (factory reset).
 void sim_effects_reset();
+// What --help says of the effect processors.
+void sim_effects_usage();

@@ -8,6 +8,7 @@
 #include "platform/ini.h"
 #include "sim/sim.h"
 #include "sim/sim_control.h"
+#include "sim/sim_effects.h"
 
 void sim_usage(const char *prog)
 {
@@ -46,17 +47,10 @@ void sim_usage(const char *prog)
            "  --delay MS           hold every reply MS milliseconds\n"
            "  --silence START:LEN  no traffic at all from START ms after start for LEN ms\n"
            "  --faults in|out|both directions the faults apply to (both)\n"
-           "  --help               this text\n"
-           "\n"
-           "Effects: two effect processors. Word 5126 is the program of effect return 1,\n"
-           "5127 that of every other return; programs 1..16 load their effect type with\n"
-           "its default parameters, programs 17 and up are user programs that keep the\n"
-           "type and parameters last set on them. Effect parameters stay inside their\n"
-           "type's range. The returns' meters follow what the inputs send to each effect,\n"
-           "and every send (inputs and returns to the aux and main outputs and effects)\n"
-           "is a word that reads and writes like any other.\n",
+           "  --help               this text\n",
            prog);
     sim_control_usage();
+    sim_effects_usage();
 }
 
 static bool number(const char *text, long lo, long hi, long *out)
