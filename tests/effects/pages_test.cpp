@@ -18,6 +18,7 @@
 #include "app/shell_hooks.h"
 #include "app/widgets/buttons.h"
 #include "app/widgets/channel_card.h"
+#include "app/widgets/channel_strip.h"
 #include "app/widgets/level_meter.h"
 #include "app/widgets/value_box.h"
 #include "gui/label.h"
@@ -277,6 +278,28 @@ TEST_F(EffectPages, ResetBypassAndTheStripWriteTheReturnsCodes)
     tap(p->bypass);
     EXPECT_EQ(take_writes(), (pair_list {{fx(1, 203), 1}}));
     EXPECT_FALSE(checked(p->bypass));
+}
+
+TEST_F(EffectPages, MetersArePostFaderAndStopWithThePage)
+{
+    auto byte = [](int db) { return uint16_t(uint8_t(int8_t(db))); };
+    auto shown_as = [](int db) { return meter_segment_table[uint8_t(int8_t(db))] * 10; };
+    param_set_quiet(fx(1, PC_FX_FADER), 1100); // -10 dB
+    param_set_quiet(2865, uint16_t(byte(-20) | byte(-3) << 8));
+    chan_page *p = open_fx(1);
+    link_alive = true;
+    read_finished_latch = true;
+    take_reads();
+    advance(60);
+    EXPECT_TRUE(contains(take_reads(), 2865));
+    EXPECT_EQ(strip_get_meter_value(p->strip, 0), shown_as(-30)); // the low byte, after the fader
+    EXPECT_EQ(strip_get_meter_value(p->strip, 1), 0);
+    navigate_to(g_shell.root, PAGE_LAYER); // hidden: both timers go
+    take_reads();
+    advance(120);
+    EXPECT_FALSE(contains(take_reads(), 2865));
+    link_alive = false;
+    read_finished_latch = false;
 }
 
 TEST_F(EffectPages, ChannelInformationShowsTheCardsOfTheLayers)
