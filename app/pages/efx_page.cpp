@@ -201,7 +201,8 @@ void popup_open(chan_page *p, int kind)
     int type = param_get(fx_id(p, PC_FX_TYPE));
     int tile = fx_type_tile(p->index, type);
     // The program popup marks the current type only while a factory program runs.
-    if (kind == POPUP_PROGRAM && user_program(p))
+    int prog = param_get(fx_program_id(p->index));
+    if (kind == POPUP_PROGRAM && (prog < 1 || prog > 16))
         tile = -1;
     radio_select(u.radio, tile >= 0 ? u.tiles[tile] : nullptr);
 }

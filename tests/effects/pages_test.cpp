@@ -134,6 +134,7 @@ TEST_F(EffectPages, ProgramPopupChecksTheTypesTileAndOkWritesTheProgram)
         {0, 0, 1, -1, 15, 5126}, // no type from the mixer: no tile, no read before the tiles
         {1, 5, 2, -1, 2, 5127},  // a type of the other processor
         {0, 3, 17, -1, 1, 5126}, // a user program: none checked
+        {1, 18, 0, -1, 5, 5127}, // no program yet: none checked
     };
     for (const auto &c : cases) {
         param_set_quiet(fx(c.index, 229), uint16_t(c.type));
