@@ -1,5 +1,6 @@
 // The simulator's control interface and its music-like meters.
 #include "sim/sim_control.h"
+#include "sim/sim_effects.h"
 
 #include <atomic>
 #include <cerrno>
@@ -118,6 +119,11 @@ bool cmd_set(sim_state *sim, const char *args, std::string *reply)
     }
     for (int i = 0; i < count; i++)
         sim->words[frame_get16(pairs + 4 * i)] = frame_get16(pairs + 4 * i + 2);
+    // As if set on the mixer: the effect processors follow.
+    int given = count;
+    for (int i = 0; i < given && count < 240; i++)
+        count +=
+            sim_effects_written(sim, frame_get16(pairs + 4 * i), pairs + 4 * count, 240 - count);
     sim_report(sim, -1, pairs, count);
     *reply = "ok\n";
     return true;

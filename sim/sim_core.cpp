@@ -8,6 +8,7 @@
 #include "app/protocol/preset.h"
 #include "sim/sim.h"
 #include "sim/sim_control.h"
+#include "sim/sim_effects.h"
 #include "sim/sim_reports.h"
 
 namespace {
@@ -99,6 +100,14 @@ void take_writes(sim_state *sim, int client, const uint8_t *frame, int length)
     sim_send(sim, client, frame, length);
     if (reported)
         sim_report(sim, client, report, reported);
+    // What the effect processors changed in consequence, every client learns.
+    uint8_t fx_pairs[240];
+    int fx_count = 0;
+    for (int i = 0; i < reported; i++)
+        fx_count += sim_effects_written(sim, frame_get16(report + 4 * i), fx_pairs + 4 * fx_count,
+                                        60 - fx_count);
+    if (fx_count)
+        sim_report(sim, -1, fx_pairs, fx_count);
     if (reset) {
         sim_factory_reset(sim);
         static const char result[] = "CMD=RESET\nRESULT=OK";
@@ -153,6 +162,7 @@ void sim_factory_reset(sim_state *sim)
         memset(s.chan_names, 0, sizeof s.chan_names);
     }
     sim_scenes_reset();
+    sim_effects_reset();
     sim->devname = sim->opt.name;
     sim->password = sim->opt.password;
     sim_net_defaults(sim);
@@ -201,4 +211,9 @@ void sim_handle_frame(sim_state *sim, int client, const uint8_t *frame, int leng
 }
 
 // Meters and spectrum move like a live mix while the animation is on.
-void sim_animate(sim_state *sim, uint32_t now) { sim_meters_animate(sim, now); }
+void sim_animate(sim_state *sim, uint32_t now)
+{
+    sim_meters_animate(sim, now);
+    if (sim_meters_on())
+        sim_effects_animate(sim);
+}

@@ -8,6 +8,7 @@
 #include "platform/ini.h"
 #include "sim/sim.h"
 #include "sim/sim_control.h"
+#include "sim/sim_effects.h"
 
 void sim_usage(const char *prog)
 {
@@ -50,6 +51,7 @@ void sim_usage(const char *prog)
            "  --version            the release and UI version\n",
            prog);
     sim_control_usage();
+    sim_effects_usage();
 }
 
 static bool number(const char *text, long lo, long hi, long *out)

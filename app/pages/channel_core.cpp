@@ -14,6 +14,7 @@
 
 int chan_return_origin = ORIGIN_LAYER;
 int chan_return_index = 0;
+bool chan_return_keep = false;
 
 namespace {
 
@@ -116,6 +117,8 @@ bool eq_code_box(unsigned type, param_code code, int *box, int *option)
 
 param_id chan_selected_id(unsigned type, unsigned index, param_code code)
 {
+    if (type == CH_FX && code == PC_FX_VALUE)
+        return index < FX_COUNT ? fx_program_id(index) : PARAM_ID_NONE;
     if (type == CH_INPUT && code == PC_IN_SEND_OUT + OUTPUT_MAIN_R &&
         strip_link_role(CH_INPUT, index) == ROLE_FIRST)
         index++;
@@ -127,7 +130,13 @@ void chan_step(int selected, int direction, int mode, bool reverse)
 {
     if (selected <= 0 || selected > ID_LAST || selected == PARAM_ID_NONE || direction == 0)
         return;
-    step_param(param_id(selected), reverse ? -direction : direction, mode);
+    param_id id = param_id(selected);
+    uint16_t before = param_get(id);
+    uint16_t now = step_param(id, reverse ? -direction : direction, mode);
+    // The processor should change program while the knob turns, not a queue
+    // pass later.
+    if (meta_kind(id) == 33 && now != before)
+        send_pair_now(id, now);
 }
 
 uint16_t chan_typed_value(param_id id, const char *text)
@@ -299,4 +308,64 @@ void dyn_gate_drag(unsigned index, double threshold_db)
         return;
     param_id id = id_of(CH_INPUT, index, PC_IN_GATE_THRESH);
     set_if_changed(id, real_to_raw(5, clamp_to_kind(id, threshold_db)));
+}
+
+// ---- effect returns
+
+namespace {
+bool type_loading;
+}
+
+param_id fx_program_id(unsigned index) { return index == 0 ? param_id(5126) : param_id(5127); }
+
+int fx_tile_type(unsigned index, int tile)
+{
+    if (tile < 0 || tile >= 16)
+        return 0;
+    return tile + 1 + (index == 0 ? 0 : 16);
+}
+
+int fx_type_tile(unsigned index, int type)
+{
+    // A type outside 1..32 (0 from a mixer that has not set one) names no tile.
+    if (type < 1 || type > 32)
+        return -1;
+    int tile = (type - 1) % 16;
+    return fx_tile_type(index, tile) == type ? tile : -1;
+}
+
+void fx_program_choose(unsigned index, int tile)
+{
+    if (index >= FX_COUNT || tile < 0 || tile >= 16)
+        return;
+    param_set(fx_program_id(index), uint16_t(tile + 1));
+}
+
+void fx_type_choose(unsigned index, int tile)
+{
+    int type = fx_tile_type(index, tile);
+    if (index >= FX_COUNT || type == 0)
+        return;
+    int p1 = 0, p2 = 0;
+    effect_param_defaults(type, &p1, &p2);
+    type_loading = true;
+    param_set(id_of(CH_FX, index, PC_FX_TYPE), uint16_t(type));
+    param_set(id_of(CH_FX, index, PC_FX_PARAM), uint16_t(p1));
+    param_set(id_of(CH_FX, index, PC_FX_PARAM + 1), uint16_t(p2));
+    type_loading = false;
+}
+
+bool fx_type_loading() { return type_loading; }
+
+int fx_param_percent(unsigned index, int param)
+{
+    if (index >= FX_COUNT || param < 0 || param > 1)
+        return -1;
+    int type = param_get(id_of(CH_FX, index, PC_FX_TYPE));
+    int max = param == 0 ? effect_param1_max(type) : effect_param2_max(type);
+    if (max <= 0)
+        return -1;
+    long v = param_get(id_of(CH_FX, index, PC_FX_PARAM + unsigned(param)));
+    // A scene or the mixer may send more than the type allows.
+    return int(std::min<long>(v * 100 / max, 100));
 }

@@ -34,6 +34,16 @@ struct chan_return_scope {
     }
 };
 
+// While a keep scope lives, a channel page that is opened or shown keeps the
+// return target it has. The way back from a channel-information card reopens
+// the page that holds the card list; that page must not forget where the user
+// came to it from.
+extern bool chan_return_keep;
+struct chan_return_keep_scope {
+    chan_return_keep_scope() { chan_return_keep = true; }
+    ~chan_return_keep_scope() { chan_return_keep = false; }
+};
+
 // No control selected.
 constexpr int SEL_NONE = -1;
 
@@ -57,7 +67,8 @@ bool eq_code_box(unsigned type, param_code code, int *box, int *option);
 param_id chan_selected_id(unsigned type, unsigned index, param_code code);
 
 // One step of the selected parameter (nothing without a selection); `reverse`
-// for controls that move the other way (compressor ratio).
+// for controls that move the other way (compressor ratio). An effect program
+// that changes also goes out at once, ahead of the queue.
 void chan_step(int selected, int direction, int mode, bool reverse = false);
 
 // A typed value for the id, through the value parser and clamped to the kind's
@@ -98,3 +109,24 @@ void dyn_comp_drag(unsigned type, unsigned index, double threshold_db, double ra
 void dyn_gate_drag(unsigned index, double threshold_db);
 // A real value limited to the range of the id's kind.
 double clamp_to_kind(param_id id, double real);
+
+// ---- effect returns
+// The program parameter of a return's processor: 5126 for return 0, 5127 for
+// every other return.
+param_id fx_program_id(unsigned index);
+// The type a tile 0..15 of the program and type popups names: tile + 1, plus 16
+// for the second processor (every return but 0).
+int fx_tile_type(unsigned index, int tile);
+// The tile of an effect type for a return (-1 for a type outside 1..32 or one
+// of the other processor).
+int fx_type_tile(unsigned index, int type);
+// Program popup OK: the program parameter := tile + 1.
+void fx_program_choose(unsigned index, int tile);
+// Type popup OK: code 229 := the tile's type, 230 and 231 := that type's
+// defaults. While the three are stored fx_type_loading() is true: the page
+// then does not read the parameters back.
+void fx_type_choose(unsigned index, int tile);
+bool fx_type_loading();
+// The bar position of an effect parameter (0 or 1) in percent of its type's
+// maximum, clamped to 0..100; -1 when the type has no range for it.
+int fx_param_percent(unsigned index, int param);

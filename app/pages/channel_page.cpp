@@ -39,19 +39,27 @@ using gui::obj;
 
 chan_page *input_page_state;
 chan_page *output_page_state;
+chan_page *efx_page_state;
 
 namespace {
 
-// ---- codes of the two channel types
+// ---- codes of the channel types
 struct chan_codes {
     param_code phase, on, solo, fader, eq_on;
 };
+constexpr param_code NO_CODE = 0xFFFF; // an effect return has no phase
 constexpr chan_codes IN_CODES = {PC_IN_PHASE, PC_IN_ON, PC_IN_SOLO, PC_IN_FADER, PC_IN_EQ_ON};
 constexpr chan_codes OUT_CODES = {PC_OUT_PHASE, PC_OUT_ON, PC_OUT_SOLO, PC_OUT_FADER, PC_OUT_EQ_ON};
+constexpr chan_codes FX_CODES = {NO_CODE, PC_FX_ON, PC_FX_SOLO, PC_FX_FADER, PC_FX_EQ_ON};
 
 const chan_codes &codes_of(const chan_page *p)
 {
-    return p->type == CH_INPUT ? IN_CODES : OUT_CODES;
+    return p->type == CH_INPUT ? IN_CODES : p->type == CH_FX ? FX_CODES : OUT_CODES;
+}
+
+bool is_fx_control(const chan_page *p, const obj *o)
+{
+    return o && (o == p->fx_box || o == p->fx_param[0] || o == p->fx_param[1]);
 }
 
 int eq_box_index(const chan_page *p, const obj *o)
@@ -63,7 +71,7 @@ int eq_box_index(const chan_page *p, const obj *o)
 }
 
 // ---- selection
-void apply_selection(chan_page *p, obj *member)
+void apply_selection_to(chan_page *p, obj *member)
 {
     p->step_mode = 0;
     if (!member) {
@@ -91,11 +99,18 @@ void apply_selection(chan_page *p, obj *member)
     if (box >= 0)
         pen = box >= EQ_BOX_BAND1 || option == 0;
     else
-        pen = value_box_is(member) && member != p->phase;
+        pen = value_box_is(member) && member != p->phase && !is_fx_control(p, member);
     if (pen && p->selected > 0)
         value_edit_attach(member, param_id(p->selected), p);
     else
         value_edit_hide(p);
+}
+
+void apply_selection(chan_page *p, obj *member)
+{
+    apply_selection_to(p, member);
+    if (p->selection_changed)
+        p->selection_changed(p);
 }
 
 void radio_changed(radio_group *g, obj *member)
@@ -195,6 +210,8 @@ void view_deleted(gui::event *e)
 {
     auto *p = static_cast<chan_page *>(gui::event_user_data(e));
     value_edit_forget(p);
+    if (p->deleted)
+        p->deleted(p);
     if (p->meter_req)
         gui::timer_remove(p->meter_req);
     if (p->meter_show)
@@ -204,12 +221,16 @@ void view_deleted(gui::event *e)
         input_page_state = nullptr;
     if (output_page_state == p)
         output_page_state = nullptr;
+    if (efx_page_state == p)
+        efx_page_state = nullptr;
     delete p;
 }
 
 // ---- meters
 param_id meter_param(unsigned type, unsigned index)
 {
+    if (type == CH_FX)
+        return param_id(2864 + index);
     return type == CH_INPUT ? param_id(2 + index / 2) : param_id(ID_SPECTRUM_B + index / 2);
 }
 
@@ -230,17 +251,18 @@ void meter_show(gui::timer *t)
         return;
     uint16_t w = param_get(meter_param(p->type, p->index));
     double offset = 0;
-    int low = int8_t(p->index % 2 ? w >> 8 : w & 0xFF);
+    // An effect return's level is the low byte of its own word.
+    int low = int8_t(p->index % 2 && p->type != CH_FX ? w >> 8 : w & 0xFF);
     int high = int8_t(w >> 8);
     if (p->type == CH_INPUT && p->index == 12) {
         uint16_t o = param_get(meter_param(CH_INPUT, 14));
         low = std::max(low, int(int8_t(o & 0xFF)));
         high = std::max(high, int(int8_t(o >> 8)));
     }
-    if (p->type == CH_OUTPUT)
+    if (p->type != CH_INPUT)
         offset = meter_post_fader_db(p->type, p->index);
     strip_set_meter_value(p->strip, 0, meter_next(strip_get_meter_value(p->strip, 0), low, offset));
-    if (strip_link_role(p->type, p->index) == ROLE_FIRST)
+    if (p->type != CH_FX && strip_link_role(p->type, p->index) == ROLE_FIRST)
         strip_set_meter_value(p->strip, 1,
                               meter_next(strip_get_meter_value(p->strip, 1), high, offset));
 }
@@ -471,7 +493,7 @@ chan_page *chan_page_create(obj *view, unsigned type, void (*middle)(chan_page *
     static const double out_bands[] = {50, 117.68, 276.96, 651.84, 1534.13, 3610.64, 8497.81};
     int bands = eq_band_count(type);
     for (int b = 0; b < bands; b++)
-        eq_graph_add_band(p->graph, type == CH_INPUT ? in_bands[b] : out_bands[b], 0, 1);
+        eq_graph_add_band(p->graph, type == CH_OUTPUT ? out_bands[b] : in_bands[b], 0, 1);
     eq_graph_set_change_cb(p->graph, graph_changed, p);
 
     // Lower area: selector row and the page's middle section, then the adjust column.
@@ -481,7 +503,7 @@ chan_page *chan_page_create(obj *view, unsigned type, void (*middle)(chan_page *
     gui::set_flex_cross_place(mid, gui::flex_align::start);
     obj *selectors = flex_box(mid, gui::pct(100), gui::pct(50), gui::flex_flow::row, 4);
     p->eq_count = EQ_BOX_BAND1 + bands;
-    if (type == CH_INPUT) {
+    if (type != CH_OUTPUT) {
         static const char *titles[] = {"高通", "低通", "1", "2", "3", "4"};
         for (int i = 0; i < p->eq_count; i++)
             p->eq_box[i] = eq_selector(selectors, titles[i]);
@@ -545,13 +567,17 @@ chan_page *chan_page_create(obj *view, unsigned type, void (*middle)(chan_page *
     gui::obj_show(p->host, false);
 
     // Selectable controls.
-    obj *members[CHAN_EQ_BOXES + CHAN_SENDS + 4];
+    obj *members[CHAN_EQ_BOXES + CHAN_SENDS + 8];
     int n = 0;
     for (int i = 0; i < p->eq_count; i++)
         members[n++] = p->eq_box[i];
-    for (obj *o : {p->gain, p->phase, p->delay, p->fbc})
+    for (obj *o : {p->gain, p->phase, p->delay, p->fbc, p->fx_box, p->fx_param[0], p->fx_param[1]})
         if (o)
             members[n++] = o;
+    if (type == CH_FX)
+        for (obj *s : p->sends)
+            if (s)
+                members[n++] = s;
     if (type == CH_INPUT) {
         if (obj *pan = strip_part_obj(p->strip, STRIP_PART_PAN)) {
             tag_set(pan, int(PC_IN_PAN));
@@ -594,8 +620,10 @@ void chan_page_show(obj *view)
     chan_page *p = chan_page_of(view);
     if (!p)
         return;
-    p->return_origin = chan_return_origin;
-    p->return_index = chan_return_index;
+    if (!chan_return_keep) {
+        p->return_origin = chan_return_origin;
+        p->return_index = chan_return_index;
+    }
     chan_page_select(p, nullptr);
     if (p->opened)
         timers_start(p);
@@ -659,6 +687,14 @@ void chan_page_show_value(chan_page *p, param_id id)
         } else if (code == PC_IN_SEND_FX || code == PC_IN_SEND_FX + 1) {
             chan_box_show(p->sends[6 + (code - PC_IN_SEND_FX)], id);
         }
+    } else if (p->type == CH_FX) {
+        if (code >= PC_FX_SEND_OUT && code < PC_FX_SEND_OUT + 6) {
+            chan_box_show(p->sends[code - PC_FX_SEND_OUT], id);
+        } else if (code == PC_FX_SEND_OUT + OUTPUT_MAIN_L ||
+                   code == PC_FX_SEND_OUT + OUTPUT_MAIN_R) {
+            value_box_set_value(p->sends[6 + (code - PC_FX_SEND_OUT - OUTPUT_MAIN_L)],
+                                format_param(id));
+        }
     } else {
         if (code == PC_OUT_FBC)
             chan_box_show(p->fbc, id);
@@ -704,8 +740,10 @@ obj *chan_page_child_at(obj *view, int i)
 
 void chan_page_open(chan_page *p, unsigned index)
 {
-    p->return_origin = chan_return_origin;
-    p->return_index = chan_return_index;
+    if (!chan_return_keep) {
+        p->return_origin = chan_return_origin;
+        p->return_index = chan_return_index;
+    }
     p->index = index;
     p->opened = true;
     strip_set_label(p->strip, strip_long_name(p->type, index));
@@ -715,7 +753,8 @@ void chan_page_open(chan_page *p, unsigned index)
     value_edit_hide(p);
     led_refresh();
     timers_start(p);
-    bool first = strip_link_role(p->type, index) == ROLE_FIRST;
+    // An effect return always shows its two meters (the second one stays at 0).
+    bool first = p->type == CH_FX || strip_link_role(p->type, index) == ROLE_FIRST;
     strip_set_meter_layout(p->strip, first ? 1 : 0);
     strip_set_meter_range(p->strip, -1, 0, 120);
     strip_set_meter_value(p->strip, -1, 0);
@@ -740,7 +779,11 @@ void chan_page_back(chan_page *p)
     case ORIGIN_FX_INFO: {
         // Back to the channel information of the page we came from.
         unsigned kind = origin == ORIGIN_OUTPUT_INFO ? CH_OUTPUT : CH_FX;
-        open_channel(kind, unsigned(p->return_index));
+        {
+            // That page keeps its own way back (brief or layer page).
+            chan_return_keep_scope keep;
+            open_channel(kind, unsigned(p->return_index));
+        }
         obj *v = g_shell.root ? find_view(g_shell.root, kind == CH_OUTPUT ? PAGE_OUTPUT : PAGE_EFX)
                               : nullptr;
         const page_desc *d = v ? page_of_view(v) : nullptr;
@@ -756,7 +799,7 @@ void chan_page_back(chan_page *p)
         if (g_shell.root) {
             navigate_to(g_shell.root, PAGE_LAYER);
             if (obj *v = find_view(g_shell.root, PAGE_LAYER))
-                page_select(v, 0, p->type == CH_INPUT ? 254 : -2, true);
+                page_select(v, 0, p->type == CH_OUTPUT ? -2 : 254, true);
         }
         break;
     }

@@ -1,4 +1,4 @@
-// The channel-page core shared by the input page and the output page: one page
+// The channel-page core shared by the input, output and effects pages: one page
 // object edits one channel (selected by on_select), with the EQ graph, the EQ
 // selector boxes, the adjust column, the strip column, RESET and BYPASS, the
 // selection of controls, the edit pen, the return target and the sub-page host.
@@ -21,7 +21,7 @@ constexpr int CHAN_SENDS = 10;
 
 struct chan_page {
     gui::obj *view;
-    unsigned type; // CH_INPUT or CH_OUTPUT
+    unsigned type; // CH_INPUT, CH_OUTPUT or CH_FX
     unsigned index;
     int return_origin, return_index;
 
@@ -34,6 +34,14 @@ struct chan_page {
     // output
     gui::obj *delay, *fbc, *comp, *input_btn, *aux_link;
     gui::obj *band_row, *arrow_left, *arrow_right;
+    // effect return: the effect box (program and type) and its two parameters
+    gui::obj *fx_box, *fx_param[2];
+
+    // A page's own additions: told after every change of selection, and
+    // when the view goes (to free what `extra` holds).
+    void (*selection_changed)(chan_page *p);
+    void (*deleted)(chan_page *p);
+    void *extra;
 
     radio_group *radio;
     int selected; // parameter, SEL_NONE when nothing is selected
@@ -75,10 +83,12 @@ void chan_page_back(chan_page *p);
 // The channel each page shows (0 before the page exists); the panel logic reads them.
 extern unsigned input_page_index;
 extern unsigned output_page_index;
+extern unsigned efx_page_index;
 
 // The open-page hook of the tests and the benchmark: the page of a view.
 extern chan_page *input_page_state;
 extern chan_page *output_page_state;
+extern chan_page *efx_page_state;
 
 // The headphone level toast (the store calls it when parameter 4853 arrives).
 void show_headphone_toast();

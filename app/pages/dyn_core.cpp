@@ -104,20 +104,26 @@ dyn_page *dyn_page_create(obj *view, unsigned type)
              gui::flex_align::start, 4);
     gui::obj_set_flag(d->panel, gui::flag_scrollable, false);
 
-    d->close = gui::obj_create(d->panel);
-    set_box_style(d->close, 48, 48, 0, gui::opa_cover, 0x0000, gui::radius_circle, 2);
-    gui::set_bg_color(d->close, pal_red, gui::state_pressed);
-    gui::set_border_color(d->close, 0xC618);
-    gui::obj_set_flag(d->close, gui::flag_ignore_layout, true);
-    gui::obj_set_flag(d->close, gui::flag_scrollable, false);
-    gui::obj_place(d->close, gui::align::top_left, -6, -6);
-    obj *x = gui::label_create(d->close);
+    d->close = dialog_close_create(d->panel);
+    gui::obj_listen(d->close, close_clicked, gui::ev_clicked, d);
+    return d;
+}
+
+obj *dialog_close_create(obj *panel)
+{
+    obj *close = gui::obj_create(panel);
+    set_box_style(close, 48, 48, 0, gui::opa_cover, 0x0000, gui::radius_circle, 2);
+    gui::set_bg_color(close, pal_red, gui::state_pressed);
+    gui::set_border_color(close, 0xC618);
+    gui::obj_set_flag(close, gui::flag_ignore_layout, true);
+    gui::obj_set_flag(close, gui::flag_scrollable, false);
+    gui::obj_place(close, gui::align::top_left, -6, -6);
+    obj *x = gui::label_create(close);
     gui::label_set_text(x, "\xEF\x80\x8D"); // the close glyph
     gui::set_text_color(x, 0xC618);
     gui::obj_center(x);
     gui::obj_set_flag(x, gui::flag_clickable, false);
-    gui::obj_listen(d->close, close_clicked, gui::ev_clicked, d);
-    return d;
+    return close;
 }
 
 dyn_page *dyn_page_of(obj *view)

@@ -30,6 +30,9 @@ struct dyn_page {
 // The dialog frame over the view: black at 60 %, a centred panel, the close
 // button. Returns the panel (a row flex) for the page's columns.
 dyn_page *dyn_page_create(gui::obj *view, unsigned type);
+// The round close button alone, at the top left of a dialog panel (the aux
+// volume link dialog has it too); the caller listens for its click.
+gui::obj *dialog_close_create(gui::obj *panel);
 dyn_page *dyn_page_of(gui::obj *view);
 // A value box of the dialog, tagged with its code.
 gui::obj *dyn_box(dyn_page *d, gui::obj *parent, const char *title, const char *value,

@@ -114,7 +114,9 @@ void on_select(obj *view, int, int index)
     unsigned idx = unsigned(index);
     output_page_index = idx;
     strip_show_source_panel(p->strip);
-    gui::obj_show(p->aux_link, false);
+    // The aux volume link follows the main output's volume: its button shows
+    // on the main outputs, where the link is set.
+    gui::obj_show(p->aux_link, idx == OUTPUT_MAIN_L || idx == OUTPUT_MAIN_R);
     chan_page_open(p, idx);
     // The source panel hides the first meter; an output shows it.
     if (obj *m = strip_meter(p->strip, 0))

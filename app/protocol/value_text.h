@@ -29,6 +29,10 @@ const char *effect_param1_label(int type);
 const char *effect_param2_label(int type);
 // Largest value of effect parameter 1 (0 for an invalid type); parameter 2 is 0..100.
 int effect_param1_max(int type);
+int effect_param2_max(int type);
+// The values a type's two parameters take when the type is loaded; false (and
+// nothing written) for a type outside 1..32.
+bool effect_param_defaults(int type, int *param1, int *param2);
 
 // Filter type words: family 0..2 (Butterworth, Bessel, Linkwitz-Riley), slope
 // 0..6 (12 to 48 dB); table 0 is the high-pass (kind 18), table 1 the low-pass.

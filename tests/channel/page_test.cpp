@@ -308,7 +308,7 @@ TEST_F(ChannelPages, OutputPageSourcePanelAndCompressor)
     open(CH_OUTPUT, 16);
     chan_page *p = output_page_state;
     ASSERT_TRUE(p);
-    EXPECT_FALSE(shown(p->aux_link));
+    EXPECT_TRUE(shown(p->aux_link)); // the main outputs reach the aux volume link
     std::vector<int> reads = take_reads();
     EXPECT_TRUE(contains(reads, 5277));
     for (int id = 4640; id <= 4645; id++)
