@@ -8,6 +8,7 @@
 #include "app/protocol/preset.h"
 #include "sim/sim.h"
 #include "sim/sim_control.h"
+#include "sim/sim_settings.h"
 
 namespace {
 
@@ -98,20 +99,11 @@ void take_writes(sim_state *sim, int client, const uint8_t *frame, int length)
     sim_send(sim, client, frame, length);
     if (reported)
         sim_report(sim, client, report, reported);
-    if (reset) {
-        sim_factory_reset(sim);
-        static const char result[] = "CMD=RESET\nRESULT=OK";
-        reply(sim, client, MSG_TEXT_SET, (const uint8_t *)result, (int)sizeof result - 1);
-        if (sim->opt.verbose)
-            printf("sim: factory reset\n");
-    }
+    if (reset)
+        sim_settings_reset(sim, client);
 }
 
-void send_wifi_list(sim_state *sim, int client)
-{
-    static const char list[] = "\x02KL57-Stage\0Venue-Guest";
-    reply(sim, client, MSG_WIFI_LIST, (const uint8_t *)list, (int)sizeof list);
-}
+void send_wifi_list(sim_state *sim, int client) { sim_settings_wifi_list(sim, client); }
 
 void text(sim_state *sim, int client, uint8_t code, const uint8_t *pl, int n)
 {
@@ -199,4 +191,8 @@ void sim_handle_frame(sim_state *sim, int client, const uint8_t *frame, int leng
 }
 
 // Meters and spectrum move like a live mix while the animation is on.
-void sim_animate(sim_state *sim, uint32_t now) { sim_meters_animate(sim, now); }
+void sim_animate(sim_state *sim, uint32_t now)
+{
+    sim_meters_animate(sim, now);
+    sim_settings_tick(sim, now);
+}
