@@ -722,6 +722,21 @@ void network_show_saved()
         show_toast("保存成功!\n重启设备后生效!", pal_green);
 }
 
+namespace {
+obj *toast_label_shown; // the newest of these toasts while it lasts
+
+void toast_deleted(gui::event *e)
+{
+    if (toast_label_shown == e->current)
+        toast_label_shown = nullptr;
+}
+} // namespace
+
+const char *show_toast_text()
+{
+    return toast_label_shown ? gui::label_text(toast_label_shown) : "";
+}
+
 void show_toast(const char *text, uint16_t colour)
 {
     obj *layer = gui::obj_create(gui::screen_active());
@@ -741,6 +756,8 @@ void show_toast(const char *text, uint16_t colour)
     gui::set_text_color(l, colour);
     gui::set_text_align(l, gui::text_align::center);
     gui::label_set_text(l, lang_text(text));
+    toast_label_shown = l;
+    gui::obj_listen(l, toast_deleted, gui::ev_delete, nullptr);
     call_later_for(
         layer, [](void *o, void *) { gui::obj_delete(static_cast<obj *>(o)); }, layer, nullptr,
         2000);

@@ -48,8 +48,9 @@ enum pwd_field { PWD_CURRENT, PWD_NEW, PWD_CONFIRM };
 bool password_dialog_take(pwd_field field, const char *text);
 const char *password_dialog_label(pwd_field field); // what the label shows
 void password_dialog_submit();
-void password_dialog_changed();            // the mixer accepted the change
-gui::obj *password_dialog_part(int index); // 0..2 labels, 3 change, 4 cancel
+void password_dialog_changed(); // the mixer accepted the change
+// 0..2 labels, 3 change, 4 cancel, 5 the note of what was sent
+gui::obj *password_dialog_part(int index);
 
 enum lock_dialog_mode { LOCK_MODE_LOCK, LOCK_MODE_UNLOCK };
 void show_lock_dialog(lock_dialog_mode mode);
@@ -85,6 +86,7 @@ void network_show_saved();
 // The toast of the network page: a full-screen layer that swallows taps with a
 // centred box, gone 2000 ms later.
 void show_toast(const char *text, uint16_t colour);
+const char *show_toast_text();     // the newest such toast still shown, else ""
 constexpr int NET_BLOCK_MAX = 256; // a composed block, terminator included
 constexpr int SSID_MAX_BYTES = 32; // a hotspot name as a station may join it
 constexpr int NET_LIST_MAX = 255;  // entries of the hotspot list

@@ -16,7 +16,6 @@
 #include "gui/layout.h"
 #include "gui/obj.h"
 #include "gui/style.h"
-#include "gui/timer.h"
 #include "gui/widgets_image.h"
 #include "platform/resdisk.h"
 
@@ -83,6 +82,26 @@ void show_row(setting_state *st, int i)
 {
     gui::label_set_text(st->content_title, title_of(menu[i].page));
     host_show_page(st->host, menu[i].page);
+}
+
+// A page shown in the host by a way other than the menu (a navigation to it, a
+// screenshot) checks its row. The hub's hook sits in front of the one it found.
+page_shown_hook next_hook;
+void *next_user;
+
+void page_shown(obj *host, obj *view, void *user)
+{
+    setting_state *st = hub;
+    if (st && host == st->host) {
+        for (int i = 0; i < ROWS; i++)
+            if (view_page_id(view) == menu[i].page) {
+                radio_select(st->group, st->rows[i]);
+                gui::label_set_text(st->content_title, title_of(menu[i].page));
+            }
+    }
+    if (next_hook)
+        next_hook(host, view, next_user);
+    (void)user;
 }
 
 void row_chosen(radio_group *group, obj *row)
@@ -153,8 +172,13 @@ obj *make_row(setting_state *st, int i)
 void view_deleted(gui::event *e)
 {
     auto *st = static_cast<setting_state *>(gui::event_user_data(e));
-    if (st == hub)
+    if (st == hub) {
         hub = nullptr;
+        void *user = nullptr;
+        if (page_shown_hook_get(&user) == page_shown)
+            set_page_shown_hook(next_hook, next_user);
+        next_hook = nullptr;
+    }
     radio_destroy(st->group);
     std::free(st);
 }
@@ -199,9 +223,6 @@ void hub_create(obj *view, page_id)
             st->lines[i] = menu_line(st->menu);
         st->rows[i] = make_row(st, i);
     }
-    // The factory row only on a factory unit.
-    gui::obj_show(st->rows[ROWS - 1], factory_mode);
-    gui::obj_show(st->lines[ROWS - 1], factory_mode);
     st->group = radio_create(st->rows, ROWS);
     radio_set_user_data(st->group, st);
     radio_set_callback(st->group, row_chosen);
@@ -229,19 +250,13 @@ void hub_create(obj *view, page_id)
     gui::set_flex_grow(st->host, 1);
     for (const menu_entry &m : menu)
         host_add_page(st->host, m.page);
-}
-
-// A page shown in the host by a way other than the menu (a navigation to it, a
-// screenshot) checks its row once the navigation is done.
-void follow_host(void *)
-{
-    setting_state *st = hub;
-    obj *shown = st ? host_current(st->host) : nullptr;
-    for (int i = 0; shown && i < ROWS; i++)
-        if (view_page_id(shown) == menu[i].page && radio_selected(st->group) != st->rows[i]) {
-            radio_select(st->group, st->rows[i]);
-            gui::label_set_text(st->content_title, title_of(menu[i].page));
-        }
+    void *user = nullptr;
+    page_shown_hook found = page_shown_hook_get(&user);
+    if (found != page_shown) {
+        next_hook = found;
+        next_user = user;
+        set_page_shown_hook(page_shown, nullptr);
+    }
 }
 
 void hub_on_show(obj *view)
@@ -249,11 +264,12 @@ void hub_on_show(obj *view)
     auto *st = static_cast<setting_state *>(gui::obj_user_data(view));
     if (!st)
         return;
+    // The factory row only on a factory unit.
+    gui::obj_show(st->rows[ROWS - 1], factory_mode);
+    gui::obj_show(st->lines[ROWS - 1], factory_mode);
     setting_refresh_texts();
     radio_select(st->group, st->rows[0]);
     show_row(st, 0);
-    gui::async_cancel(follow_host, nullptr);
-    gui::async_call(follow_host, nullptr);
 }
 
 int hub_child_count(obj *view)

@@ -412,7 +412,7 @@ obj *password_dialog_part(int index)
         return nullptr;
     if (index >= 0 && index < 3)
         return pw.labels[index];
-    return index == 3 ? pw.change : index == 4 ? pw.cancel : nullptr;
+    return index == 3 ? pw.change : index == 4 ? pw.cancel : index == 5 ? pw.status : nullptr;
 }
 
 // ---- lock dialog ---------------------------------------------------------------------

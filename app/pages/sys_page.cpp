@@ -74,6 +74,7 @@ void clicked(gui::event *e)
     obj *t = e->current;
     if (t == st->name) {
         text_edit_open(name_done, nullptr, st->name, 0, 0, st, gui::label_text(st->name));
+        text_edit_set_typed_max(DEVICE_NAME_MAX);
     } else if (t == st->password_button) {
         show_password_dialog();
     } else if (t == st->lock_button) {
