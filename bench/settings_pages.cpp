@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -22,22 +23,18 @@
 #include "gui/event.h"
 #include "gui/headless.h"
 #include "gui/obj.h"
+#include "gui/scroll.h"
 
 namespace {
 
 uint32_t now_ms = 1000;
 gui::display *disp;
-uint64_t bytes_sent;
 
 void setup()
 {
     if (disp)
         return;
-    disp = page_bench_start([] { return now_ms; },
-                            [](const uint8_t *, int n) {
-                                bytes_sent += uint64_t(n);
-                                return n;
-                            });
+    disp = page_bench_start([] { return now_ms; }, [](const uint8_t *, int n) { return n; });
     settings_hooks_install();
     select_layer(0);
     gui::display_refresh(disp);
@@ -68,7 +65,6 @@ void BM_settings_open(benchmark::State &state)
         navigate(root_view, PAGE_SETTING, true);
         gui::display_refresh(disp);
     }
-    state.counters["bytes_sent"] = double(bytes_sent);
 }
 
 // One menu row after the other (system, network, language, mode), each to its
@@ -107,8 +103,15 @@ void BM_hotspot_list_drag(benchmark::State &state)
     for (int k = 0; k < 8; k++)
         on_wifi_list(payload.data(), int(payload.size()));
     step(20);
-    double slowest = 0;
-    int frames = 0;
+    // Wall time per frame and this thread's CPU time per frame: on a shared
+    // machine the wall time also holds the waits for a core.
+    double slowest = 0, slowest_cpu = 0;
+    int frames = 0, over_16 = 0, scrolled = 0;
+    auto cpu_ms = [] {
+        timespec ts;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+    };
     for (auto _ : state) {
         for (int dir : {-1, 1}) {
             gui::coord y = dir < 0 ? 580 : 280;
@@ -117,21 +120,29 @@ void BM_hotspot_list_drag(benchmark::State &state)
             for (int i = 0; i < 36; i++) {
                 y = gui::coord(y + 8 * dir);
                 auto t0 = std::chrono::steady_clock::now();
+                double c0 = cpu_ms();
                 headless_touch(disp, 744, y, true);
                 step(16);
                 double ms =
                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
                         .count();
                 slowest = std::max(slowest, ms);
+                slowest_cpu = std::max(slowest_cpu, cpu_ms() - c0);
+                over_16 += ms > 16.0;
                 frames++;
             }
             headless_touch(disp, 744, y, false);
             step(16);
+            if (dir < 0) // how far the drag moved the list (0: it never scrolled)
+                scrolled = std::max(scrolled, int(gui::obj_scroll_top(network_part(NET_LIST))));
         }
     }
     state.counters["slowest_frame_ms"] = slowest;
+    state.counters["slowest_frame_cpu_ms"] = slowest_cpu;
+    state.counters["frames_over_16ms"] = over_16;
     state.counters["frames"] = frames;
     state.counters["entries"] = network_list_count();
+    state.counters["scrolled_px"] = scrolled;
 }
 
 } // namespace
