@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
+#include <cstdio>
 #include <mutex>
 #include <string>
 
@@ -159,4 +160,40 @@ TEST_F(SettingsSimTest, FactoryResetNeverAnsweredKeepsCountingUntilItsLimit)
     EXPECT_TRUE(reset_dialog_running());
     EXPECT_EQ(std::stoi(sim_say("resets")), std::stoi(before) + 1);
     // The time limit itself is covered with the test clock (settings_test.cpp).
+}
+
+TEST_F(SettingsSimTest, HostileHotspotListFromTheMixerChangesNothing)
+{
+    connect();
+    std::string list = make_temp_dir() + "/ssids";
+    FILE *f = fopen(list.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fputs("# one good name, a line break, a key, a long name, and a count of 9\n"
+          "Good\nEvil\\nETH_IP=6.6.6.6\nKEY=value\n"
+          "LLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLL\n!count 9\n",
+          f);
+    fclose(f);
+    EXPECT_EQ(sim_say(("ssids " + list).c_str()), "ok 4\n");
+    // The mixer sends its list after the network query, and again on Refresh.
+    show(PAGE_NETWORK);
+    ASSERT_TRUE(loop_until([] { return network_list_count() == 4; }, 5000));
+    click(network_part(NET_STA));
+    click(network_part(NET_STATUS));
+    click(network_part(NET_REFRESH));
+    EXPECT_EQ(network_list_count(), 0);
+    ASSERT_TRUE(loop_until([] { return network_list_count() == 4; }, 5000));
+    for (int i = 1; i < 4; i++) {
+        click(network_list_entry(i));
+        click(network_part(NET_HOT_OK));
+        click(network_part(NET_STATUS));
+    }
+    loop_until([] { return false; }, 300);
+    EXPECT_EQ(sim_say("net ETH_IP"), "\"192.168.1.57\"\n");
+    EXPECT_EQ(sim_say("net STA_SSID"), "\"\"\n");
+    // The good one joins.
+    click(network_list_entry(0));
+    network_take_text(NET_HOT_KEY, "k1");
+    click(network_part(NET_HOT_OK));
+    ASSERT_TRUE(loop_until([this] { return sim_say("net STA_SSID") == "\"Good\"\n"; }, 5000));
+    EXPECT_EQ(sim_say("net ETH_IP"), "\"192.168.1.57\"\n");
 }
