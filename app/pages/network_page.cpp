@@ -623,7 +623,6 @@ void net_create(obj *view, page_id)
     st->sta_panel = column(st->stack, gui::pct(100));
     gui::set_pad_all(st->sta_panel, 0);
     value_row(st->sta_panel, "WIFI名称:", "", NET_STA_SSID);
-    gui::obj_set_flag(part(NET_STA_SSID), gui::flag_clickable, false); // chosen from the list
     check(st->sta_panel, "自动获得IP地址", NET_STA_DHCP, false);
     gui::obj_set_state(part(NET_STA_DHCP), gui::state_checked, true);
     value_row(st->sta_panel, "IP地址:", "0.0.0.0", NET_STA_IP);
