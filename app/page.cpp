@@ -346,6 +346,13 @@ void set_page_shown_hook(page_shown_hook hook, void *user)
     shown_user = user;
 }
 
+page_shown_hook page_shown_hook_get(void **user)
+{
+    if (user)
+        *user = shown_user;
+    return shown_hook;
+}
+
 // ---- search and navigation
 
 namespace {

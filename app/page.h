@@ -130,6 +130,8 @@ inline void navigate_to(gui::obj *from_view, page_id target) { navigate(from_vie
 
 using page_shown_hook = void (*)(gui::obj *host, gui::obj *view, void *user);
 void set_page_shown_hook(page_shown_hook hook, void *user);
+// The hook set now (a page that adds its own calls it on).
+page_shown_hook page_shown_hook_get(void **user);
 
 // ---- events
 void page_dispatch(gui::obj *view, int event, const page_args &args, bool recursive);

@@ -50,3 +50,6 @@ PENDING void flat_button_set_text(gui::obj *button, const char *text)
     gui::label_set_text(l, text ? text : "");
     gui::obj_show(l, text && *text);
 }
+
+// The settings pages' store hooks (device name, network values, dialogs).
+PENDING void settings_hooks_install() {}

@@ -36,3 +36,6 @@ void player_register_scanner();
 // The flat push button of the mixer's widget set.
 gui::obj *flat_button_create(gui::obj *parent);
 void flat_button_set_text(gui::obj *button, const char *text);
+
+// Fills the store hooks that the settings pages answer (app/pages/settings_hooks.cpp).
+void settings_hooks_install();

@@ -49,7 +49,8 @@ void to_pages_mode_name(int scene, const char *name)
 
 void store_toast(const char *text, uint16_t colour, int duration_ms, bool modal)
 {
-    toast(text, colour, uint32_t(duration_ms < 0 ? 0 : duration_ms), nullptr, modal);
+    // The device's answers are shown in the dialogs' 18 px font.
+    toast(text, colour, uint32_t(duration_ms < 0 ? 0 : duration_ms), font_get(18), modal);
 }
 
 void incompatible_device()
@@ -111,6 +112,7 @@ void store_wiring_install()
     h.incompatible_device = incompatible_device;
     h.media_report = media_on_report;
     h.panel_encoder = wheel_to_panel;
+    settings_hooks_install();
     // Strip icons come from the resource disk's icon folder.
     strip_hook.icon_count = ch_icons_count;
     strip_hook.icon_path = ch_icon_path;

@@ -50,6 +50,7 @@ void (*close_cb)(void *);
 void *close_user;
 
 const gui::font *request_font; // the current request's own font, else the field's
+bool secret;                   // the current request edits a password: shown masked
 gui::area field_area;          // where the current request's field lies
 
 const gui::font *field_font() { return request_font ? request_font : font_get(FIELD_FONT_PX); }
@@ -119,6 +120,19 @@ std::string shown_text(size_t *caret)
     size_t at = field.cursor <= s.size() ? field.cursor : s.size();
     s.insert(at, field.composing);
     *caret = at + field.composing.size();
+    if (secret) {
+        // One "*" per character; the caret keeps its place among them.
+        std::string masked;
+        size_t masked_caret = 0;
+        for (size_t i = 0; i < s.size(); i++) {
+            if (i == *caret)
+                masked_caret = masked.size();
+            if ((uint8_t(s[i]) & 0xC0) != 0x80)
+                masked += '*';
+        }
+        *caret = *caret >= s.size() ? masked.size() : masked_caret;
+        return masked;
+    }
     return s;
 }
 
@@ -253,6 +267,7 @@ void text_edit_open(text_done_cb done, const gui::area *area, obj *object, uint1
     }
     field_area = a;
     request_font = nullptr;
+    secret = false;
     place_field();
     gui::obj_show(field_obj, true);
     gui::obj_bring_to_front(field_obj);
@@ -272,6 +287,14 @@ void text_edit_set_font(const gui::font *f)
         return;
     request_font = f;
     place_field();
+    redraw_field();
+}
+
+void text_edit_set_secret(bool on)
+{
+    if (!active)
+        return;
+    secret = on;
     redraw_field();
 }
 

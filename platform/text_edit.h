@@ -33,6 +33,8 @@ void text_edit_set_typed_max(int characters);
 // own, and which characters may be typed (null: any).
 void text_edit_set_font(const gui::font *f);
 void text_edit_set_allowed(bool (*allowed)(uint32_t c));
+// For the current request: a password, shown as one "*" per character.
+void text_edit_set_secret(bool on);
 void text_edit_on_close(void (*cb)(void *), void *user);
 void text_edit_accept();
 void text_edit_cancel();

@@ -19,6 +19,7 @@
 #include "app/protocol/frame.h"
 #include "app/protocol/param_meta.h"
 #include "sim/sim.h"
+#include "sim/sim_settings.h"
 
 sim_control_options sim_control_opts;
 
@@ -433,8 +434,11 @@ bool sim_control_run(sim_state *sim, const char *line, std::string *reply)
     }
     if (!strcmp(cmd, "help")) {
         *reply = help_text;
+        *reply += sim_settings_help();
         return true;
     }
+    if (int r = sim_settings_command(sim, cmd, args, reply); r >= 0)
+        return r == 1;
     *reply = "error: unknown command (try help)\n";
     return false;
 }

@@ -10,6 +10,7 @@
 #include "sim/sim_control.h"
 #include "sim/sim_effects.h"
 #include "sim/sim_reports.h"
+#include "sim/sim_settings.h"
 
 namespace {
 
@@ -108,20 +109,11 @@ void take_writes(sim_state *sim, int client, const uint8_t *frame, int length)
                                         60 - fx_count);
     if (fx_count)
         sim_report(sim, -1, fx_pairs, fx_count);
-    if (reset) {
-        sim_factory_reset(sim);
-        static const char result[] = "CMD=RESET\nRESULT=OK";
-        reply(sim, client, MSG_TEXT_SET, (const uint8_t *)result, (int)sizeof result - 1);
-        if (sim->opt.verbose)
-            printf("sim: factory reset\n");
-    }
+    if (reset)
+        sim_settings_reset(sim, client);
 }
 
-void send_wifi_list(sim_state *sim, int client)
-{
-    static const char list[] = "\x02KL57-Stage\0Venue-Guest";
-    reply(sim, client, MSG_WIFI_LIST, (const uint8_t *)list, (int)sizeof list);
-}
+void send_wifi_list(sim_state *sim, int client) { sim_settings_wifi_list(sim, client); }
 
 void text(sim_state *sim, int client, uint8_t code, const uint8_t *pl, int n)
 {
@@ -216,4 +208,5 @@ void sim_animate(sim_state *sim, uint32_t now)
     sim_meters_animate(sim, now);
     if (sim_meters_on())
         sim_effects_animate(sim);
+    sim_settings_tick(sim, now);
 }

@@ -9,6 +9,7 @@
 #include "sim/sim.h"
 #include "sim/sim_control.h"
 #include "sim/sim_effects.h"
+#include "sim/sim_settings.h"
 
 void sim_usage(const char *prog)
 {
@@ -52,6 +53,7 @@ void sim_usage(const char *prog)
            prog);
     sim_control_usage();
     sim_effects_usage();
+    sim_settings_usage();
 }
 
 static bool number(const char *text, long lo, long hi, long *out)
@@ -178,6 +180,9 @@ bool sim_parse_args(int argc, char **argv, sim_options *o, bool *help)
                 o->fault_out = strcmp(v, "in") != 0;
             }
         } else if (int c = sim_control_option(a, v)) {
+            ok = c > 0;
+            takes = c == 2;
+        } else if (int c = sim_settings_option(a, v)) {
             ok = c > 0;
             takes = c == 2;
         } else {

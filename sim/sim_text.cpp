@@ -155,7 +155,7 @@ void sim_text_set(sim_state *sim, int client, const char *text, std::string *rep
     }
     for (int i = 0; i < n; i++) {
         if (lines[i].key == "DEVNAME")
-            sim->devname = lines[i].value.substr(0, 31);
+            sim->devname = lines[i].value.substr(0, 32); // the UI allows 32 bytes
         else if (std::string *v = net_value(sim, lines[i].key, false))
             *v = lines[i].value;
     }

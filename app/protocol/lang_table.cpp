@@ -234,6 +234,19 @@ const lang_row lang_rows_en[LANG_EN_ROWS + 1] = {
     {"打印串口接收数据", "Print received data"},
     {"接管面板", "Take over panel"},
     {"打印友好的写操作", "Print writes by name"},
+    // The settings pages.
+    {"设备名称不能超过32个字节.", "The device name must not exceed 32 bytes."},
+    {"设备名称无法发送.", "The device name cannot be sent."},
+    {"恢复出厂设置失败: 调音台没有回应.", "Factory reset failed: the mixer did not answer."},
+    {"已发送修改密码请求.", "Password change sent."},
+    {"已发送修改密码请求: 新密码为空.", "Password change sent: the new password is empty."},
+    {"调音台的面板已被锁定, 此窗口也随之锁定.\n输入面板密码并点击\"解锁\"即可解锁.",
+     "The mixer's panel is locked, and this window with it.\nEnter the panel password and tap "
+     "\"Unlock\" to unlock."},
+    {"设置内容太长或含有换行, 未发送.", "Too long or holding a line break: not sent."},
+    {"名称过长", "name too long"},
+    {"无效名称", "invalid name"},
+    {"无法保存语言设置.", "The language setting cannot be saved."},
     {nullptr, nullptr},
 };
 

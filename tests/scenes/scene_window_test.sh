@@ -73,16 +73,17 @@ wait_for 'grep -q "read finished" "$out/kl57.log"' || fail "no full read: $(tail
 # Input 1's fader moves on the mixer; calling scene 2 puts it back.
 "$sim" --send "$out/sim.sock" 'set 75 0x0300' >/dev/null || fail "set on the simulator"
 
-# The settings page opens on the scene page; scene 2 turns blue when picked.
+# The settings hub opens on the scene page (in its content column); scene 2
+# turns blue when picked.
 xdotool mousemove --window "$win" 665 30 click 1
-wait_for 'shot settings; [ "$(pixel "$out/settings.png" 240 160)" = "srgb(0,0,0)" ] &&
-          [ "$(pixel "$out/settings.png" 320 215)" != "srgb(0,0,0)" ]' || fail "no scene page"
-xdotool mousemove --window "$win" 381 230 click 1
-wait_for 'shot picked; pixel "$out/picked.png" 320 215 | grep -q "srgb(3[0-9],1[45][0-9],2[34][0-9])"' \
-    || fail "scene 2 not shown picked: $(pixel "$out/picked.png" 320 215)"
+wait_for 'shot settings; pixel "$out/settings.png" 470 215 | grep -q "srgb(7[0-9],7[0-9],7[0-9])"' \
+    || fail "no scene page"
+xdotool mousemove --window "$win" 529 239 click 1
+wait_for 'shot picked; pixel "$out/picked.png" 470 215 | grep -q "srgb(3[0-9],1[45][0-9],2[34][0-9])"' \
+    || fail "scene 2 not shown picked: $(pixel "$out/picked.png" 470 215)"
 
 # Call, then OK in the confirmation menu.
-xdotool mousemove --window "$win" 463 621 click 1
+xdotool mousemove --window "$win" 568 614 click 1
 wait_for 'shot confirm; [ "$(pixel "$out/confirm.png" 708 400)" != "$(pixel "$out/picked.png" 708 400)" ]' \
     || fail "no confirmation menu"
 xdotool mousemove --window "$win" 708 400 click 1
