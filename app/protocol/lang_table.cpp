@@ -234,6 +234,8 @@ const lang_row lang_rows_en[LANG_EN_ROWS + 1] = {
     {"打印串口接收数据", "Print received data"},
     {"接管面板", "Take over panel"},
     {"打印友好的写操作", "Print writes by name"},
+    // The copy page's failure.
+    {"复制失败：%d 项未送达", "Copy failed: %d not arrived"},
     {nullptr, nullptr},
 };
 
