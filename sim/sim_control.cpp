@@ -18,6 +18,7 @@
 #include "app/protocol/frame.h"
 #include "app/protocol/param_meta.h"
 #include "sim/sim.h"
+#include "sim/sim_groups.h"
 
 sim_control_options sim_control_opts;
 
@@ -119,6 +120,7 @@ bool cmd_set(sim_state *sim, const char *args, std::string *reply)
     for (int i = 0; i < count; i++)
         sim->words[frame_get16(pairs + 4 * i)] = frame_get16(pairs + 4 * i + 2);
     sim_report(sim, -1, pairs, count);
+    sim_groups_after_write(sim, pairs, count);
     *reply = "ok\n";
     return true;
 }
@@ -257,6 +259,8 @@ int music_level(int source, double t)
 
 int sim_control_option(const char *arg, const char *value)
 {
+    if (int c = sim_groups_option(arg))
+        return c;
     if (!strcmp(arg, "--control")) {
         sim_control_opts.from_stdin = true;
         return 1;
@@ -290,6 +294,7 @@ void sim_control_usage()
            "  --log-frames         print every frame received\n"
            "Commands:\n%s",
            help_text);
+    sim_groups_usage();
 }
 
 bool sim_control_start(sim_state *sim)
@@ -429,6 +434,8 @@ bool sim_control_run(sim_state *sim, const char *line, std::string *reply)
         *reply = help_text;
         return true;
     }
+    if (int r = sim_groups_command(cmd, args, reply))
+        return r > 0;
     *reply = "error: unknown command (try help)\n";
     return false;
 }

@@ -8,6 +8,7 @@
 #include "app/protocol/preset.h"
 #include "sim/sim.h"
 #include "sim/sim_control.h"
+#include "sim/sim_groups.h"
 
 namespace {
 
@@ -76,6 +77,8 @@ void answer_reads(sim_state *sim, int client, const uint8_t *ids, int count)
 
 void take_writes(sim_state *sim, int client, const uint8_t *frame, int length)
 {
+    if (sim_groups_writes_ignored())
+        return;
     int count = (length - 5) / 4;
     const uint8_t *p = frame + 3;
     bool reset = false;
@@ -98,6 +101,7 @@ void take_writes(sim_state *sim, int client, const uint8_t *frame, int length)
     sim_send(sim, client, frame, length);
     if (reported)
         sim_report(sim, client, report, reported);
+    sim_groups_after_write(sim, report, reported);
     if (reset) {
         sim_factory_reset(sim);
         static const char result[] = "CMD=RESET\nRESULT=OK";

@@ -237,19 +237,9 @@ void build_part(copy_state *st, obj *column, copy_section section)
         p.option_count = OUTPUT_TARGETS;
         return;
     }
-    // One tile per input of the layers that is neither a stereo strip nor
-    // hidden, in layer order; fillers complete three rows of eight. A layer
-    // table with more such inputs gets more rows, never more than the inputs.
-    bool seen[INPUT_COUNT] = {};
-    for (int l = 0; l < layer_count && l < LAYER_MAX; l++)
-        for (int i = 0; i < layer_table[l].count; i++) {
-            const layer_item &it = layer_table[l].items[i];
-            if (it.type != CH_INPUT || it.stereo || it.hidden || it.index >= INPUT_COUNT ||
-                seen[it.index] || p.tile_count >= MAX_TARGETS)
-                continue;
-            seen[it.index] = true;
-            p.tile_channel[p.tile_count++] = it.index;
-        }
+    // A layer table with more eligible inputs than three rows hold gets more
+    // rows, never more tiles than the inputs.
+    p.tile_count = copy_input_targets(p.tile_channel, MAX_TARGETS);
     int eligible = p.tile_count;
     int rows = (eligible + INPUT_COLUMNS - 1) / INPUT_COLUMNS;
     if (rows < INPUT_ROWS)
@@ -272,9 +262,7 @@ void build_part(copy_state *st, obj *column, copy_section section)
         if (p.tile_channel[i] < 0)
             gui::obj_show(p.tiles[i], false);
     }
-    for (unsigned i = 0; i < unsigned(SOURCE_INPUTS); i++)
-        if (!strip_table[strip_no_of(CH_INPUT, i)].hidden)
-            p.option_channel[p.option_count++] = int(i);
+    p.option_count = copy_input_sources(p.option_channel, SOURCE_INPUTS);
 }
 
 void show_texts(copy_state *st)
@@ -389,6 +377,31 @@ int copy_channels(copy_section section, unsigned source, const unsigned *targets
 }
 
 bool copy_in_progress() { return copy_busy; }
+
+int copy_input_sources(int *channels, int max)
+{
+    int n = 0;
+    for (unsigned i = 0; i < unsigned(SOURCE_INPUTS) && n < max; i++)
+        if (!strip_table[strip_no_of(CH_INPUT, i)].hidden)
+            channels[n++] = int(i);
+    return n;
+}
+
+int copy_input_targets(int *channels, int max)
+{
+    bool seen[INPUT_COUNT] = {};
+    int n = 0;
+    for (int l = 0; l < layer_count && l < LAYER_MAX; l++)
+        for (int i = 0; i < layer_table[l].count && n < max; i++) {
+            const layer_item &it = layer_table[l].items[i];
+            if (it.type != CH_INPUT || it.stereo || it.hidden || it.index >= INPUT_COUNT ||
+                seen[it.index])
+                continue;
+            seen[it.index] = true;
+            channels[n++] = it.index;
+        }
+    return n;
+}
 
 obj *copy_page_dropdown(copy_section s)
 {

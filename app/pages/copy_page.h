@@ -16,6 +16,13 @@ enum copy_section : int { COPY_INPUTS = 0, COPY_OUTPUTS = 1 };
 // number of targets written.
 int copy_channels(copy_section section, unsigned source, const unsigned *targets, int count);
 
+// The channels of the input section, in the order shown: the source options
+// (inputs 1..26 without the hidden ones) and the target tiles (each input of the
+// layer table that is neither a stereo strip nor hidden, once, in layer order).
+// Return how many were written into `channels` (at most `max`).
+int copy_input_sources(int *channels, int max);
+int copy_input_targets(int *channels, int max);
+
 // True from a Copy that wrote something until its result is shown.
 bool copy_in_progress();
 

@@ -216,7 +216,7 @@ void build_section(dca_state *st, obj *panel, int section)
             gui::obj_set_flag(t.tile, gui::flag_checkable, true);
             gui::obj_set_user_data(
                 t.tile, reinterpret_cast<void *>(intptr_t(group_tile_tag(t.kind, t.index))));
-            gui::obj_listen(t.tile, tile_clicked, gui::ev_short_clicked, st);
+            gui::obj_listen(t.tile, tile_clicked, gui::ev_value_changed, st);
             t.label = gui::label_create(t.tile);
             gui::set_text_color(t.label, gui::color_white);
             gui::obj_center(t.label);

@@ -282,7 +282,7 @@ void build_grid(mute_group_state *st, int n)
         gui::set_size(t.tile, gui::pct(100), TILE_MAX_HEIGHT);
         gui::obj_set_flag(t.tile, gui::flag_checkable, true);
         gui::obj_set_user_data(t.tile, reinterpret_cast<void *>(intptr_t(t.kind << 8 | t.index)));
-        gui::obj_listen(t.tile, tile_clicked, gui::ev_clicked, st);
+        gui::obj_listen(t.tile, tile_clicked, gui::ev_value_changed, st);
         flat_button_set_text(t.tile, strip_display_name(t.kind, t.index));
         t.label = flat_button_label(t.tile);
         gui::set_text_line_space(t.label, -4);
@@ -359,7 +359,7 @@ void create(obj *view, page_id)
         gui::set_flex_grow(m, 1);
         gui::obj_set_flag(m, gui::flag_checkable, true);
         gui::set_bg_color(m, MUTE_ON, gui::state_checked);
-        gui::obj_listen(m, mute_clicked, gui::ev_clicked, st);
+        gui::obj_listen(m, mute_clicked, gui::ev_value_changed, st);
         st->mute_buttons[g] = m;
     }
     st->groups = radio_create(st->group_buttons, MUTE_GROUP_PAGE_GROUPS);
