@@ -5,9 +5,10 @@
 #      and 2 assign them (the mixer's word 4995 becomes 0x0003).
 #   2. Started on the mute group page: group 2, input 3 made a member, MUTE of
 #      group 2: the mixer has the group on and input 3 muted.
-#   3. Started on the copy page: input 1 copied to inputs 3 and 4 (the mixer
-#      holds input 1's words there, "Copy finished!" in green); then with the
-#      mixer ignoring writes, a copy to input 5 shows the failure in red.
+#   3. Started on the copy page: input 1 copied to inputs 2..20 (the mixer
+#      holds input 1's words there, "Copy finished!" in green, the time it
+#      took written to OUTDIR/figures); then with the mixer ignoring writes, a
+#      copy to input 5 alone shows the failure in red.
 # Usage: groups_e2e.sh KL57 KL57_SIM OUTDIR      (exit 77: skipped)
 set -u
 kl57=$1
@@ -135,25 +136,37 @@ wait_for 5 word_is "$MG2_ON" 0x0001 || fail "MUTE did not switch group 2 on"
 wait_for 5 word_is "$IN3_ON" 0x0000 || fail "input 3 is not muted: $(ctl "get $IN3_ON")"
 shot mute_group_page
 
-# ---- 3. the copy page: input 1 to inputs 3 and 4, then a copy that fails.
+# ---- 3. the copy page: input 1 to inputs 2..20, then a copy that fails.
+# Target tile i (input i + 1) sits in column i % 8, row i / 8.
+tile() { click $((180 + 145 * ($1 % 8))) $((344 + 56 * ($1 / 8))); }
 ctl "set $IN1_C20 0x0345 $IN1_C40 0x0101" >/dev/null || fail "the simulator took no set"
 start_kl57 --page set_copy
-click 470 344
-click 615 344
-click 332 280
-for ch in 2 3; do
-    wait_for 10 word_is $((63 + 72 * ch + 20)) 0x0345 || fail "input $((ch + 1)) did not get code 20"
-    wait_for 5 word_is $((63 + 72 * ch + 40)) 0x0101 || fail "input $((ch + 1)) did not get code 40"
+i=1
+while [ "$i" -le 19 ]; do
+    tile "$i"
+    i=$((i + 1))
 done
-wait_for 5 text_in 400 265 240 30 green || { shot copy_failed; fail "no green \"Copy finished!\""; }
+t0=$(date +%s%N)
+click 332 280
+wait_for 10 text_in 400 265 240 30 green || { shot copy_failed; fail "no green \"Copy finished!\""; }
+t1=$(date +%s%N)
+echo "copy of input 1 to 19 inputs: \"Copy finished!\" after $(((t1 - t0) / 1000000)) ms" |
+    tee "$out/figures"
+for ch in 1 2 10 19; do
+    word_is $((63 + 72 * ch + 20)) 0x0345 || fail "input $((ch + 1)) did not get code 20"
+    word_is $((63 + 72 * ch + 40)) 0x0101 || fail "input $((ch + 1)) did not get code 40"
+done
 shot copy_finished
-# The labels empty a second later; then the mixer stops acknowledging.
+# The labels empty a second later; then the mixer stops acknowledging and a
+# copy to input 5 alone fails.
 no_green() { ! text_in 400 265 240 30 green; }
 wait_for 5 no_green || fail "the status did not empty"
 ctl "acks off" >/dev/null || fail "the simulator took no acks off"
-click 470 344
-click 615 344
-click 760 344
+i=1
+while [ "$i" -le 19 ]; do
+    [ "$i" -eq 4 ] || tile "$i"
+    i=$((i + 1))
+done
 click 332 280
 wait_for 15 text_in 400 265 320 30 red || { shot copy_fail_failed; fail "no red failure after an unacknowledged copy"; }
 shot copy_failed_shown
