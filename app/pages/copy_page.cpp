@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/diag.h"
 #include "app/page.h"
 #include "app/palette.h"
 #include "app/protocol/lang.h"
@@ -57,6 +58,7 @@ struct copy_state {
     copy_part parts[2];
     gui::timer *status_timer;
     int running; // section of the copy in progress
+    uint32_t started_ms;
 };
 
 copy_state *state;
@@ -95,6 +97,8 @@ void status_tick(gui::timer *t)
     gui::timer_remove(t);
     st->status_timer = nullptr;
     copy_busy = false;
+    print_message("copy: %d of %d parameters acknowledged, result shown after %u ms\n", c.acked,
+                  c.total, gui::tick_since(st->started_ms));
     obj *label = st->parts[st->running].status;
     if (c.failed == 0) {
         status_set(label, lang_text("复制完成！"), pal_green);
@@ -141,6 +145,7 @@ void copy_clicked(gui::event *e)
     }
     copy_busy = true;
     st->running = section;
+    st->started_ms = gui::tick_now();
     status_set(p.status, lang_text("正在复制..."), gui::color_white);
     if (!st->status_timer)
         st->status_timer = gui::timer_add(status_tick, STATUS_TICK_MS, st);

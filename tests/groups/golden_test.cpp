@@ -19,6 +19,7 @@
 #include "gui/display.h"
 #include "gui/obj.h"
 #include "gui/style.h"
+#include "gui/widgets_dropdown.h"
 
 namespace {
 
@@ -69,9 +70,11 @@ TEST_F(Golden, Pages)
 
         navigate_to(g_shell.root, PAGE_SET_COPY);
         console_run(40);
-        for (copy_section s : {COPY_INPUTS, COPY_OUTPUTS})
+        for (copy_section s : {COPY_INPUTS, COPY_OUTPUTS}) {
+            gui::dropdown_set_selected(copy_page_dropdown(s), 0);
             for (int i = 0; i < copy_page_tile_count(s); i++)
                 gui::obj_set_state(copy_page_tile(s, i), gui::state_checked, i == 2 || i == 3);
+        }
         EXPECT_EQ(check(("copy_page" + suffix).c_str()), "");
         groups_forget_writes();
     }

@@ -150,8 +150,11 @@ t0=$(date +%s%N)
 click 332 280
 wait_for 10 text_in 400 265 240 30 green || { shot copy_failed; fail "no green \"Copy finished!\""; }
 t1=$(date +%s%N)
-echo "copy of input 1 to 19 inputs: \"Copy finished!\" after $(((t1 - t0) / 1000000)) ms" |
-    tee "$out/figures"
+# The program's own figure (click to result shown) and the one seen from outside.
+{
+    grep 'copy: ' "$out/kl57.log"
+    echo "copy of input 1 to 19 inputs: \"Copy finished!\" seen after $(((t1 - t0) / 1000000)) ms"
+} | tee "$out/figures"
 for ch in 1 2 10 19; do
     word_is $((63 + 72 * ch + 20)) 0x0345 || fail "input $((ch + 1)) did not get code 20"
     word_is $((63 + 72 * ch + 40)) 0x0101 || fail "input $((ch + 1)) did not get code 40"
