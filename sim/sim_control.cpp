@@ -432,6 +432,7 @@ bool sim_control_run(sim_state *sim, const char *line, std::string *reply)
     }
     if (!strcmp(cmd, "help")) {
         *reply = help_text;
+        *reply += sim_groups_help();
         return true;
     }
     if (int r = sim_groups_command(cmd, args, reply))

@@ -102,13 +102,18 @@ int sim_groups_option(const char *arg)
     return 1;
 }
 
+const char *sim_groups_help()
+{
+    return "acks on|off                  take and acknowledge writes (on) or ignore them\n";
+}
+
 void sim_groups_usage()
 {
     printf("\nFault of the mixer's writes:\n"
            "  --no-acks            ignore every write frame (nothing taken, nothing\n"
            "                       acknowledged) until the command 'acks on'\n"
-           "Command:\n"
-           "acks on|off                  take and acknowledge writes (on) or ignore them\n");
+           "Command:\n%s",
+           sim_groups_help());
 }
 
 int sim_groups_command(const char *cmd, const char *args, std::string *reply)

@@ -22,5 +22,7 @@ void sim_groups_set_acks(bool on);
 // The option --no-acks: 1 when taken, 0 when `arg` is not ours.
 int sim_groups_option(const char *arg);
 void sim_groups_usage();
+// The lines of the control command, for the help command.
+const char *sim_groups_help();
 // Control command "acks on|off": 1 taken, -1 malformed, 0 not ours.
 int sim_groups_command(const char *cmd, const char *args, std::string *reply);

@@ -161,7 +161,7 @@ obj *caption(obj *row)
     return l;
 }
 
-obj *target_tile(obj *parent, copy_state *st)
+obj *target_tile(obj *parent)
 {
     obj *t = gui::label_create(parent);
     gui::set_size(t, gui::pct(100), 48);
@@ -174,7 +174,6 @@ obj *target_tile(obj *parent, copy_state *st)
     gui::obj_set_flag(t, gui::flag_clickable, true);
     gui::obj_set_flag(t, gui::flag_checkable, true);
     label_center_vertically(t);
-    (void)st;
     return t;
 }
 
@@ -231,7 +230,7 @@ void build_part(copy_state *st, obj *column, copy_section section)
         set_flex(area, gui::flex_flow::row, gui::flex_align::start, gui::flex_align::center,
                  gui::flex_align::center, 8);
         for (int i = 0; i < OUTPUT_TARGETS; i++) {
-            p.tiles[i] = target_tile(area, st);
+            p.tiles[i] = target_tile(area);
             gui::set_width(p.tiles[i], -1);
             gui::set_flex_grow(p.tiles[i], 1);
             p.tile_channel[i] = i;
@@ -261,7 +260,7 @@ void build_part(copy_state *st, obj *column, copy_section section)
     gui::grid_set(area, columns, p.rows);
     gui::set_pad_gap(area, 8);
     for (int i = 0; i < p.tile_count; i++) {
-        p.tiles[i] = target_tile(area, st);
+        p.tiles[i] = target_tile(area);
         gui::grid_cell_set(p.tiles[i], gui::grid_align::stretch, i % INPUT_COLUMNS, 1,
                            gui::grid_align::stretch, i / INPUT_COLUMNS, 1);
         if (p.tile_channel[i] < 0)

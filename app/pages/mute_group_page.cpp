@@ -9,6 +9,7 @@
 #include <initializer_list>
 
 #include "app/page.h"
+#include "app/pages/dca_page.h"
 #include "app/palette.h"
 #include "app/protocol/lang.h"
 #include "app/protocol/param_links.h"
@@ -281,7 +282,8 @@ void build_grid(mute_group_state *st, int n)
         gui::set_border_width(t.tile, 0);
         gui::set_size(t.tile, gui::pct(100), TILE_MAX_HEIGHT);
         gui::obj_set_flag(t.tile, gui::flag_checkable, true);
-        gui::obj_set_user_data(t.tile, reinterpret_cast<void *>(intptr_t(t.kind << 8 | t.index)));
+        gui::obj_set_user_data(t.tile,
+                               reinterpret_cast<void *>(intptr_t(group_tile_tag(t.kind, t.index))));
         gui::obj_listen(t.tile, tile_clicked, gui::ev_value_changed, st);
         flat_button_set_text(t.tile, strip_display_name(t.kind, t.index));
         t.label = flat_button_label(t.tile);
