@@ -61,6 +61,7 @@ struct dca_state {
     int section_count[SECTIONS];
     int tile_of[STRIP_COUNT]; // -1: no tile
     int return_origin, return_index;
+    bool opened; // "DCA" until a group is opened
     bool refresh_pending;
 };
 
@@ -115,7 +116,7 @@ void schedule_refresh(dca_state *st)
 
 void show_texts(dca_state *st)
 {
-    if (st->d < DCA_COUNT)
+    if (st->opened && st->d < DCA_COUNT)
         gui::label_set_text(st->title, strip_long_name(CH_DCA, st->d));
     flat_button_set_text(st->clear, lang_text("全部取消"));
     for (int i = 0; i < st->count; i++)
@@ -321,6 +322,7 @@ void on_select(obj *view, int, int d)
     st->return_origin = chan_return_origin;
     st->return_index = chan_return_index;
     st->d = unsigned(d);
+    st->opened = true;
     dca_page_index = d;
     show_texts(st);
     schedule_refresh(st);

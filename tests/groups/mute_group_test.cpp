@@ -1,11 +1,16 @@
 // The mute group page: the first group shown, the grids, the writes of MUTE,
 // of a tile, of SELECT ALL and CLEAR ALL, and the members following the mute.
+#include <string>
+
 #include "app/page.h"
 #include "app/pages/mute_group_page.h"
 #include "app/protocol/param_store.h"
+#include "app/protocol/store_names.h"
 #include "app/protocol/strips.h"
 #include "app/shell_hooks.h"
+#include "app/widgets/buttons.h"
 #include "groups_fixture.h"
+#include "gui/label.h"
 #include "gui/obj.h"
 
 namespace {
@@ -116,6 +121,25 @@ TEST_F(MuteGroup, SelectAllTakesTheStripsOnScreenAndClearAllEmpties)
         groups_first_writes(),
         (writes {{MG1_WORD0, 0}, {MG1_WORD0 + 1, 0}, {MG1_WORD0 + 2, 0}, {MG1_WORD0 + 3, 0}}));
     EXPECT_FALSE(checked(tile(CH_INPUT, 0)));
+}
+
+// A name arriving from the mixer reaches the tiles once, half a second later.
+TEST_F(MuteGroup, NamesFollowHalfASecondLater)
+{
+    strip_no s = strip_no_of(CH_INPUT, 4);
+    std::string before = gui::label_text(flat_button_label(tile(CH_INPUT, 4)));
+    chan_rename(s, "Kick");
+    page_name(g_shell.root, uint8_t(s), "Kick", true);
+    page_name(g_shell.root, uint8_t(s), "Kick", true);
+    console_run(400);
+    EXPECT_EQ(gui::label_text(flat_button_label(tile(CH_INPUT, 4))), before);
+    console_run(200);
+    EXPECT_STREQ(gui::label_text(flat_button_label(tile(CH_INPUT, 4))), "Kick");
+    chan_rename(s, "");
+    page_name(g_shell.root, uint8_t(s), "", true);
+    console_run(600);
+    EXPECT_EQ(gui::label_text(flat_button_label(tile(CH_INPUT, 4))), before);
+    groups_forget_writes();
 }
 
 } // namespace
