@@ -3,6 +3,7 @@
 // to channels through the tables built with the page, so hidden inputs never
 // shift the source or the targets. The result comes from the acknowledgement
 // watch of the store, not from the write queue running empty.
+// Sections: status, actions, layout, texts, page slots, the copy itself, test access.
 #include "app/pages/copy_page.h"
 
 #include <cstdint>

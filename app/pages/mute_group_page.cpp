@@ -2,6 +2,7 @@
 // grids of strip tiles. The tiles show the members of the group chosen; a tap
 // makes the strip (and its stereo partner) a member or not. Membership and the
 // mute switch go through the store, whose mute rule mutes the members.
+// Sections: tiles and pairs, refresh, actions, layout, page slots, test access.
 #include "app/pages/mute_group_page.h"
 
 #include <cstdint>
