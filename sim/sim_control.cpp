@@ -20,6 +20,7 @@
 #include "app/protocol/param_meta.h"
 #include "sim/sim.h"
 #include "sim/sim_settings.h"
+#include "sim/sim_groups.h"
 
 sim_control_options sim_control_opts;
 
@@ -126,6 +127,7 @@ bool cmd_set(sim_state *sim, const char *args, std::string *reply)
         count +=
             sim_effects_written(sim, frame_get16(pairs + 4 * i), pairs + 4 * count, 240 - count);
     sim_report(sim, -1, pairs, count);
+    sim_groups_after_write(sim, pairs, count);
     *reply = "ok\n";
     return true;
 }
@@ -264,6 +266,8 @@ int music_level(int source, double t)
 
 int sim_control_option(const char *arg, const char *value)
 {
+    if (int c = sim_groups_option(arg))
+        return c;
     if (!strcmp(arg, "--control")) {
         sim_control_opts.from_stdin = true;
         return 1;
@@ -297,6 +301,7 @@ void sim_control_usage()
            "  --log-frames         print every frame received\n"
            "Commands:\n%s",
            help_text);
+    sim_groups_usage();
 }
 
 bool sim_control_start(sim_state *sim)
@@ -435,10 +440,13 @@ bool sim_control_run(sim_state *sim, const char *line, std::string *reply)
     if (!strcmp(cmd, "help")) {
         *reply = help_text;
         *reply += sim_settings_help();
+        *reply += sim_groups_help();
         return true;
     }
     if (int r = sim_settings_command(sim, cmd, args, reply); r >= 0)
         return r == 1;
+    if (int r = sim_groups_command(cmd, args, reply))
+        return r > 0;
     *reply = "error: unknown command (try help)\n";
     return false;
 }

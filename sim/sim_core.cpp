@@ -11,6 +11,7 @@
 #include "sim/sim_effects.h"
 #include "sim/sim_reports.h"
 #include "sim/sim_settings.h"
+#include "sim/sim_groups.h"
 
 namespace {
 
@@ -79,6 +80,8 @@ void answer_reads(sim_state *sim, int client, const uint8_t *ids, int count)
 
 void take_writes(sim_state *sim, int client, const uint8_t *frame, int length)
 {
+    if (sim_groups_writes_ignored())
+        return;
     int count = (length - 5) / 4;
     const uint8_t *p = frame + 3;
     bool reset = false;
@@ -109,6 +112,7 @@ void take_writes(sim_state *sim, int client, const uint8_t *frame, int length)
                                         60 - fx_count);
     if (fx_count)
         sim_report(sim, -1, fx_pairs, fx_count);
+    sim_groups_after_write(sim, report, reported);
     if (reset)
         sim_settings_reset(sim, client);
 }

@@ -247,6 +247,8 @@ const lang_row lang_rows_en[LANG_EN_ROWS + 1] = {
     {"名称过长", "name too long"},
     {"无效名称", "invalid name"},
     {"无法保存语言设置.", "The language setting cannot be saved."},
+    // The copy page's failure.
+    {"复制失败：%d 项未送达", "Copy failed: %d not arrived"},
     {nullptr, nullptr},
 };
 

@@ -12,6 +12,7 @@
 #include "app/protocol/sync_queues.h"
 #include "app/protocol/sync_tasks.h"
 #include "app/protocol/text_msg.h"
+#include "app/protocol/write_watch.h"
 #include "app/protocol/xfer.h"
 
 constexpr int LINK_SERIAL = 1;
@@ -95,6 +96,7 @@ static void on_write_ack(const uint8_t *f, int length)
         if (id > ID_LAST || frame_get16(f + 5 + 4 * i) != param_store[id])
             continue;
         queue_answer(&send_pending, id);
+        write_watch_acked(static_cast<param_id>(id));
         queue_remove(&readback_pending, id);
     }
 }

@@ -11,6 +11,7 @@
 #include "app/protocol/strips.h"
 #include "app/protocol/sync_queues.h"
 #include "app/protocol/sync_tasks.h"
+#include "app/protocol/write_watch.h"
 #include "app/protocol/xfer.h"
 
 uint16_t param_store[PARAM_COUNT];
@@ -40,6 +41,7 @@ void param_write(param_id id, uint16_t value)
     if (g_store_hooks.led_notify)
         g_store_hooks.led_notify(id);
     queue_add(&send_pending, id);
+    write_watch_written(id);
     // A newer local value replaces an unacknowledged one: no readback for it.
     queue_remove(&readback_pending, id);
     if (readback_pending.state[id] & READBACK_READING) {
