@@ -36,6 +36,8 @@ const keymap_entry keymap_table[] = {
     {nullptr, nullptr, KEYMAP_HELP, 0},
 };
 
+void (*keymap_panel_key)(uint16_t key) = panel_key;
+
 namespace {
 
 gui::obj *help_layer;
@@ -96,23 +98,30 @@ bool keymap_press(uint32_t key, uint16_t mods)
     switch (key) {
     case gui::key_f1 + 1:
     case gui::key_f1 + 2:
-    case gui::key_f1 + 3: panel_key(uint16_t(KEY_LAYER + int(key - gui::key_f1 - 1))); return true;
-    case 'l': panel_key(KEY_NEXT_LAYER); return true;
-    case 'b': panel_key(KEY_BRIEF); return true;
-    case 'p': panel_key(KEY_PLAYER); return true;
-    case 'c': panel_key(KEY_SETTINGS); return true;
+    case gui::key_f1 + 3:
+        keymap_panel_key(uint16_t(KEY_LAYER + int(key - gui::key_f1 - 1)));
+        return true;
+    case 'l': keymap_panel_key(KEY_NEXT_LAYER); return true;
+    case 'b': keymap_panel_key(KEY_BRIEF); return true;
+    case 'p': keymap_panel_key(KEY_PLAYER); return true;
+    case 'c': keymap_panel_key(KEY_SETTINGS); return true;
     case gui::key_f1 + 8:
     case gui::key_f1 + 9:
     case gui::key_f1 + 10:
     case gui::key_f1 + 11:
-        panel_key(uint16_t((KEY_SCENE + int(key - gui::key_f1 - 8)) | long_press));
+        keymap_panel_key(uint16_t((KEY_SCENE + int(key - gui::key_f1 - 8)) | long_press));
         return true;
-    case 'k': panel_key(uint16_t(KEY_LOCK | long_press)); return true;
+    case 'k': keymap_panel_key(uint16_t(KEY_LOCK | long_press)); return true;
     case 'm':
     case 's': {
         unsigned kind, index;
-        if (mute_solo_target(&kind, &index))
-            panel_strip_key(key == 's', kind, index);
+        if (!mute_solo_target(&kind, &index))
+            return true;
+        int k = panel_strip_key_of(key == 's', kind, index);
+        if (k >= 0)
+            keymap_panel_key(uint16_t(k));
+        else
+            panel_strip_toggle(key == 's', kind, index);
         return true;
     }
     default: return false;

@@ -22,5 +22,7 @@ extern const keymap_entry keymap_table[]; // ends with keys == nullptr
 bool keymap_press(uint32_t key, uint16_t mods);
 void keymap_help_show(bool show);
 bool keymap_help_shown();
+// Where the map sends its panel keys (panel_key; tests record them here).
+extern void (*keymap_panel_key)(uint16_t key);
 // Hands the window's keys to the map.
 void keymap_install();

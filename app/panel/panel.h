@@ -88,10 +88,13 @@ bool panel_slot_strip(int slot, unsigned *kind, unsigned *index);
 // The channel of the channel page shown (input, output, effects or DCA page);
 // false when none is shown.
 bool panel_page_channel(unsigned *kind, unsigned *index);
-// Mute (solo: false) or solo of a channel as the panel's keys do it: the key of
-// its slot on the current layer, of the main output or of effect 1 or 2 when it
-// has one, else the same toggle under the same key rules.
-void panel_strip_key(bool solo, unsigned kind, unsigned index);
+// The mute key (solo: the solo key) of a channel: of its slot on the current
+// layer, of the main output or of effect 1 or 2; -1 when it has none.
+int panel_strip_key_of(bool solo, unsigned kind, unsigned index);
+// The same toggle for a channel without a key, under the same key rules.
+void panel_strip_toggle(bool solo, unsigned kind, unsigned index);
+// Whether the lock mode lets a key value (bit 15: long) through.
+bool panel_key_passes(uint16_t value);
 
 // ---- lock mode: 0 normal, 1 keys limited, 2 keys locked (parameter 5140)
 constexpr param_id ID_LOCK_MODE = 5140;

@@ -347,28 +347,31 @@ void panel_key(uint16_t value)
     }
 }
 
-void panel_strip_key(bool solo, unsigned kind, unsigned index)
+int panel_strip_key_of(bool solo, unsigned kind, unsigned index)
 {
     int base = solo ? KEY_SOLO : KEY_MUTE;
-    if (kind == CH_OUTPUT && index == OUTPUT_MAIN_L) {
-        panel_key(uint16_t(base + 13));
-        return;
-    }
-    if (kind == CH_FX && index < 2) {
-        panel_key(uint16_t(base + 14 + int(index)));
-        return;
-    }
+    if (kind == CH_OUTPUT && index == OUTPUT_MAIN_L)
+        return base + 13;
+    if (kind == CH_FX && index < 2)
+        return base + 14 + int(index);
     strip_no s = strip_no_of(kind, index);
     if (s >= STRIP_COUNT)
-        return;
+        return -1;
     const strip_rec &r = strip_table[s];
-    if (r.layer == current_layer && r.slot != NO_SLOT) {
-        panel_key(uint16_t(base + r.slot));
-        return;
-    }
-    if (scene_timer || lock_dialog_active() || !passes_lock(base, false))
+    return r.layer == current_layer && r.slot != NO_SLOT ? base + r.slot : -1;
+}
+
+void panel_strip_toggle(bool solo, unsigned kind, unsigned index)
+{
+    if (strip_no_of(kind, index) >= STRIP_COUNT || scene_timer || lock_dialog_active() ||
+        !passes_lock(solo ? KEY_SOLO : KEY_MUTE, false))
         return;
     (solo ? solo_toggle : mute_toggle)(kind, index);
+}
+
+bool panel_key_passes(uint16_t value)
+{
+    return passes_lock(value & 0x7FFF, (value & KEY_LONG) != 0);
 }
 
 // ---- faders
