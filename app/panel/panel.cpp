@@ -145,7 +145,7 @@ namespace {
 bool muted(unsigned kind, unsigned index)
 {
     param_id id = id_of(kind, index, PCODE_MUTE);
-    if (id > ID_LAST)
+    if (id > ID_LAST || id == PARAM_ID_NONE)
         return false;
     return kind == CH_DCA ? param_get(id) != 0 : param_get(id) == 0;
 }
@@ -293,7 +293,7 @@ void panel_refresh_faders()
         unsigned kind, index;
         param_id id =
             panel_slot_strip(p, &kind, &index) ? id_of(kind, index, PCODE_FADER) : PARAM_ID_NONE;
-        panel_value_queue(p, id <= ID_LAST ? param_get(id) : 0);
+        panel_value_queue(p, id <= ID_LAST && id != PARAM_ID_NONE ? param_get(id) : 0);
     }
     panel_value_queue(13, param_get(id_of(CH_OUTPUT, OUTPUT_MAIN_L, PCODE_FADER)));
 }

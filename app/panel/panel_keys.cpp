@@ -65,10 +65,12 @@ void open_channel_page(unsigned kind, unsigned index)
     page_select(g_shell.root, int(kind), int(index), true);
 }
 
+bool real_id(param_id id) { return id <= ID_LAST && id != PARAM_ID_NONE; }
+
 void mute_toggle(unsigned kind, unsigned index)
 {
-    param_id id = id_of(kind, index, PCODE_MUTE);
-    if (id <= ID_LAST)
+    param_id id = id_of(kind, index, kind == CH_MUTE_GROUP ? PC_MG_ON : PCODE_MUTE);
+    if (real_id(id))
         param_set(id, param_get(id) == 0 ? 1 : 0);
 }
 
@@ -386,7 +388,7 @@ void panel_fader(int position, uint16_t value)
         id = id_of(CH_OUTPUT, OUTPUT_MAIN_L, PCODE_FADER);
     else if (panel_slot_strip(position, &kind, &index))
         id = id_of(kind, index, PCODE_FADER);
-    if (id > ID_LAST)
+    if (!real_id(id))
         return;
     uint8_t k = meta_kind(id);
     param_set(id, k == 16 ? uint16_t(value | (param_get(id) & 0xC000)) : value);
@@ -408,7 +410,7 @@ void panel_encoder(int encoder, uint16_t value)
     int direction = int16_t(value) < 0 ? -1 : +1;
     if (encoder == 0 || encoder == 1) {
         param_id id = id_of(CH_FX, unsigned(encoder), PC_FX_FADER);
-        if (id <= ID_LAST)
+        if (real_id(id))
             step_param(id, direction, 0);
         return;
     }
