@@ -65,7 +65,7 @@ bool strip_channel(int s, unsigned *kind, unsigned *index)
 // The strip under the pointer, else the channel of the page shown.
 bool mute_solo_target(unsigned *kind, unsigned *index)
 {
-    gui::indev *pointer = gui::sdl_pointer();
+    gui::indev *pointer = gui::indev_first(gui::indev_type::pointer);
     if (pointer && g_shell.strip_at) {
         gui::point p = gui::indev_point(pointer);
         if (strip_channel(g_shell.strip_at(p.x, p.y), kind, index))
