@@ -21,6 +21,7 @@
 #include "gui/obj.h"
 #include "gui/sdl_backend.h"
 #include "gui/style.h"
+#include "platform/resdisk.h"
 
 const keymap_entry keymap_table[] = {
     {"F1", "显示或关闭按键帮助", KEYMAP_HELP, 0},
@@ -141,6 +142,7 @@ void keymap_help_show(bool show)
     help_layer = bare_layer(gui::layer_top());
     gui::set_bg_color(help_layer, gui::color_black);
     gui::set_bg_opa(help_layer, 180);
+    gui::set_text_font(help_layer, font_get(16));
     gui::obj_set_flag(help_layer, gui::flag_clickable, true);
     gui::obj_listen(help_layer, help_deleted, gui::ev_delete, nullptr);
     gui::obj_listen(help_layer, help_clicked, gui::ev_clicked, nullptr);

@@ -20,12 +20,14 @@
 #include "app/shell_hooks.h"
 #include "app/ui_layout.h"
 #include "gui/button.h"
+#include "gui/display.h"
 #include "gui/event.h"
 #include "gui/label.h"
 #include "gui/layout.h"
 #include "gui/obj.h"
 #include "gui/style.h"
 #include "gui/timer.h"
+#include "platform/resdisk.h"
 
 int lock_mode = 0;
 
@@ -119,21 +121,30 @@ void lock_key(bool is_long)
 
 void unlock_clicked(gui::event *) { lock_key(lock_mode == 2); }
 
-void mask_card_deleted(gui::event *) { mask_card = mask_text = mask_button = nullptr; }
-
 bool player_shown() { return panel_page_shown() == PAGE_PLAYER; }
 
-// The shared input-blocking mask with what locked the window and the way out.
+// The shared input-blocking mask, and over it on the top layer a dimmed layer
+// with a card that says what locked the window and the way out. (The top layer
+// is drawn over the whole screen; a see-through object on the screen itself is
+// not redrawn where opaque pages lie under it.)
+gui::obj *lock_layer;
+
+void lock_layer_deleted(gui::event *)
+{
+    lock_layer = mask_card = mask_text = mask_button = nullptr;
+}
+
 void mask_show()
 {
     block_input_show();
-    gui::obj *mask = block_input_mask();
-    if (!mask)
-        return;
-    if (!mask_card) {
-        gui::set_bg_color(mask, gui::color_black);
-        gui::set_bg_opa(mask, 140);
-        mask_card = gui::obj_create(mask);
+    if (!lock_layer) {
+        lock_layer = bare_layer(gui::layer_top());
+        gui::set_bg_color(lock_layer, gui::color_black);
+        gui::set_bg_opa(lock_layer, 140);
+        gui::set_text_font(lock_layer, font_get(16));
+        gui::obj_set_flag(lock_layer, gui::flag_clickable, true);
+        gui::obj_listen(lock_layer, lock_layer_deleted, gui::ev_delete, nullptr);
+        mask_card = gui::obj_create(lock_layer);
         set_box_style(mask_card, 560, gui::size_content, 24, gui::opa_cover, pal_panel_darkest, 12,
                       1);
         gui::set_border_color(mask_card, pal_panel_light);
@@ -141,7 +152,6 @@ void mask_show()
                  gui::flex_align::center, gui::flex_align::center, 16);
         gui::obj_set_flag(mask_card, gui::flag_scrollable, false);
         gui::obj_center(mask_card);
-        gui::obj_listen(mask_card, mask_card_deleted, gui::ev_delete, nullptr);
         gui::obj *title = gui::label_create(mask_card);
         gui::set_text_color(title, gui::color_white);
         gui::label_set_text(title, lang_text("面板已锁定"));
@@ -166,7 +176,13 @@ void mask_show()
                                                    "K）或按下面的按钮解锁。"));
 }
 
-void mask_hide() { block_input_hide(); }
+void mask_hide()
+{
+    block_input_hide();
+    if (lock_layer)
+        gui::obj_delete(lock_layer);
+    lock_layer = nullptr;
+}
 
 // ---- scene keys
 
@@ -289,7 +305,7 @@ void lock_mask_update()
         mask_show();
 }
 
-bool lock_mask_shown() { return block_input_shown() && mask_card; }
+bool lock_mask_shown() { return block_input_shown() && lock_layer; }
 bool lock_blink_running() { return lock_blink != nullptr; }
 gui::obj *lock_mask_unlock_button() { return mask_button; }
 bool scene_blink_running() { return scene_timer != nullptr; }

@@ -1,5 +1,7 @@
 // The keyboard map: each key's panel key as a table, the mute and solo target
 // (strip under the pointer, else the page's channel) and the help overlay.
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "../app/app_fixture.h"
@@ -9,6 +11,7 @@
 #include "app/protocol/frame.h"
 #include "app/protocol/param_store.h"
 #include "app/protocol/strips.h"
+#include "gui/display.h"
 #include "gui/headless.h"
 #include "gui/indev.h"
 #include "gui/layout.h"
@@ -155,6 +158,25 @@ TEST_F(keymap_test, f1_opens_and_closes_the_help_overlay)
     for (const keymap_entry *e = keymap_table; e->keys; e++)
         entries++;
     EXPECT_GE(entries, 10);
+}
+
+} // namespace
+
+namespace {
+
+// Pictures of the lock mask and the help overlay for a look (KL57_PANEL_SHOTS=dir).
+TEST_F(keymap_test, pictures_when_asked)
+{
+    const char *dir = std::getenv("KL57_PANEL_SHOTS");
+    if (!dir)
+        GTEST_SKIP();
+    lock_mode_set(1);
+    panel_run(100);
+    gui::headless_screenshot(test_display(), (std::string(dir) + "/lock_mask.png").c_str());
+    lock_mode_set(0);
+    keymap_help_show(true);
+    panel_run(100);
+    gui::headless_screenshot(test_display(), (std::string(dir) + "/key_help.png").c_str());
 }
 
 } // namespace
