@@ -14,7 +14,9 @@
 #include "app/protocol/sync_queues.h"
 #include "app/scenes/scene_ops.h"
 #include "app/shell_hooks.h"
+#include "../app/app_fixture.h"
 #include "gui/event.h"
+#include "gui/headless.h"
 #include "gui/obj.h"
 #include "panel_fixture.h"
 
@@ -467,6 +469,27 @@ TEST_F(panel_test, nothing_goes_out_without_take_over_or_a_local_datacenter)
     panel_run(100);
     EXPECT_TRUE(take_pairs(MSG_PANEL_VALUES).empty());
     g_store_options.take_over_panel = true;
+}
+
+} // namespace
+
+namespace {
+
+int brightness(gui::color c) { return (c >> 11) + ((c >> 5) & 0x3F) / 2 + (c & 0x1F); }
+
+// The lock is visible: the window dims behind the card.
+TEST_F(panel_test, lock_mask_dims_the_window)
+{
+    panel_run(100);
+    int before = 0, after = 0;
+    for (int x = 10; x < 1270; x += 40)
+        before += brightness(gui::headless_pixel(test_display(), gui::coord(x), 150));
+    lock_mode_set(1);
+    panel_run(100);
+    for (int x = 10; x < 1270; x += 40)
+        after += brightness(gui::headless_pixel(test_display(), gui::coord(x), 150));
+    EXPECT_LT(after, before * 3 / 4);
+    lock_mode_set(0);
 }
 
 } // namespace
