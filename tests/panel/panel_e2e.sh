@@ -128,7 +128,14 @@ wait_write "$LOCK_MODE" 0x0002 || fail "long 57 wrote no lock mode 2"
 wait_for 5 led_on 57 || fail "mode 2: LED 57 never lit"
 wait_for 5 led_off 57 || fail "mode 2: LED 57 never went out"
 wait_for 5 led_on 57 || fail "mode 2: LED 57 did not blink"
-XX
+modes_1=$(grep -c " $LOCK_MODE=0x0001" "$out/sim.log")
+unlocks=$(grep -c " $LOCK_MODE=0x0000" "$out/sim.log")
+ctl "key 57" >/dev/null # a short press is ignored in mode 2
+ctl "key 57 long" >/dev/null
+more_unlocks() { [ "$(grep -c " $LOCK_MODE=0x0000" "$out/sim.log")" -gt "$unlocks" ]; }
+wait_for 5 more_unlocks || fail "long 57 did not unlock"
+[ "$(grep -c " $LOCK_MODE=0x0001" "$out/sim.log")" -eq "$modes_1" ] ||
+    fail "the short 57 in mode 2 switched to mode 1"
 wait_for 5 led_off 57 || fail "unlocked: LED 57 still lit"
 
 # ---- 7. F1 help
