@@ -8,7 +8,6 @@
 #include "app/page.h"
 #include "app/palette.h"
 #include "app/panel/panel.h"
-#include "app/panel_wiring.h"
 #include "app/pending.h"
 #include "app/protocol/lang.h"
 #include "app/protocol/store_hooks.h"
@@ -123,5 +122,4 @@ void store_wiring_install()
 
     // The hardware panel: LEDs, motor faders, keys, lock modes.
     panel_install();
-    panel_shell_install();
 }

@@ -1,5 +1,6 @@
-#include "app/panel_wiring.h"
-
+// The hardware panel and the keyboard map reach the pages they act on through
+// the shell's hooks: the layer key, the layer keys, the scene confirmation and
+// the console strip under the pointer. Set once at start, before main.
 #include "app/page.h"
 #include "app/pages/brief_page.h"
 #include "app/pages/home.h"
@@ -40,13 +41,20 @@ int strip_at(int x, int y)
 
 } // namespace
 
-void panel_shell_install()
-{
-    g_shell.next_layer = next_layer;
-    g_shell.select_layer = select_layer;
-    g_shell.scene_confirm = scene_confirm;
-    g_shell.strip_at = strip_at;
-    // The window's keyboard is a second panel; Shift makes fader drags fine.
-    keymap_install();
-    fader_fine_hook = shift_key_held;
-}
+namespace {
+
+struct panel_wiring {
+    panel_wiring()
+    {
+        g_shell.next_layer = next_layer;
+        g_shell.select_layer = select_layer;
+        g_shell.scene_confirm = scene_confirm;
+        g_shell.strip_at = strip_at;
+        // The window's keyboard is a second panel; Shift makes fader drags fine.
+        keymap_install();
+        fader_fine_hook = shift_key_held;
+    }
+};
+const panel_wiring wiring;
+
+} // namespace
