@@ -7,6 +7,7 @@
 #include "app/link/probe.h"
 #include "app/protocol/preset.h"
 #include "app/protocol/version.h"
+#include "app/protocol/store_hooks.h"
 #include "app/screenshot.h"
 #include "platform/link.h"
 
@@ -46,6 +47,12 @@ int set_log_level(uint32_t v)
     return CMD_GO_ON;
 }
 
+int take_over_panel(uint32_t)
+{
+    g_store_options.take_over_panel = true;
+    return CMD_GO_ON;
+}
+
 void usage()
 {
     std::printf("kl57: the touchscreen control surface of the KL57 digital mixer. It opens one\n"
@@ -67,6 +74,9 @@ void usage()
                 "                   with a link after the full read, else at once\n"
                 "  --page NAME [--select KIND,INDEX]\n"
                 "                   without --screenshot: the window starts on that page\n"
+                "  --take-over-panel  drive the mixer's hardware panel: motor faders follow the\n"
+                "                   current layer, the LEDs follow the mixer and the page shown,\n"
+                "                   and the panel's keys, faders and encoders act here\n"
                 "  -h, --help       this text; reads and changes nothing\n"
                 "  --version        the release and UI version; reads and changes nothing\n"
                 "\n"
@@ -83,7 +93,8 @@ void usage()
                 "  ./nativecfg.ini  [app] DEBUG=yes shows the start dialog (serial port, speed,\n"
                 "                   debug options) before the window; LANG=en selects English\n"
                 "                   (default zh-cn); DISCOVER_IFACES=lo,eth0 limits discovery to\n"
-                "                   the named interfaces. [serial] COMn=/dev/PATH maps a port\n"
+                "                   the named interfaces. TAKE_OVER_PANEL=yes as\n"
+                "                   --take-over-panel. [serial] COMn=/dev/PATH maps a port\n"
                 "                   name to a device (default COMn = /dev/ttyS<n-1>; COM8 at\n"
                 "                   128000 bit/s unless -connect or the start dialog says else)\n"
                 "  /etc/corvamix.ini  [Factory] Factory=on switches factory mode on\n"
@@ -103,6 +114,13 @@ void usage()
                 "  KL57_FILE_DIALOG zenity or kdialog for the scene file dialogs (else either\n"
                 "                   that is installed, else a path field in the window)\n"
                 "  TMPDIR, XDG_CONFIG_HOME, HOME  as above\n"
+                "\n"
+                "Keyboard (the window's second panel; F1 shows this list in the window):\n"
+                "  F2 F3 F4 layers 1-3   L next layer   B brief page   P player   C settings\n"
+                "  M, S     mute, solo of the strip under the pointer, else of the page's channel\n"
+                "  F9-F12   call scene 1-4 (with Shift: save)   K lock key (Shift: long press)\n"
+                "  Keys typed into a text field stay in the field. On a fader knob a double\n"
+                "  click sets 0 dB; a drag with Shift held moves in fine steps.\n"
                 "\n"
                 "Exit status: 0 when the window is closed, 1 for a bad command line, -1 (255)\n"
                 "when the window cannot be created.\n");
@@ -140,7 +158,7 @@ const cmd_option *find(const char *name)
 cmd_option cmd_options[] = {
     {"-mkdef", 1, false, make_defaults},  {"-wdc", 1, false, wait_datacenter},
     {"-ps", 2, true, set_trace_tx},       {"-pr", 2, true, set_trace_rx},
-    {"-log6951", 2, true, set_log_level},
+    {"-log6951", 2, true, set_log_level}, {"--take-over-panel", 2, false, take_over_panel},
 };
 const int cmd_option_count = sizeof cmd_options / sizeof cmd_options[0];
 

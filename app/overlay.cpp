@@ -47,6 +47,8 @@ void block_input_hide()
 
 bool block_input_shown() { return block_mask != nullptr; }
 
+gui::obj *block_input_mask() { return block_mask; }
+
 // ---- toast
 
 namespace {

@@ -14,6 +14,8 @@ struct font;
 void block_input_show();
 void block_input_hide();
 bool block_input_shown();
+// The mask object while it is shown (null otherwise), for those who explain it.
+gui::obj *block_input_mask();
 
 // ---- toast: a short message on the top layer, hidden after duration_ms.
 // font null: the 16 px application font. modal: touches do not reach the page.

@@ -25,6 +25,8 @@ gui::obj *device_list_layer();
 // Hardware panel: lock mode 0 normal, 1 keys limited, 2 locked; encoder steps.
 extern int lock_mode;
 void panel_encoder(int encoder, uint16_t value);
+// The one-second supervision's lock mask: shown or removed by lock_mode.
+void lock_mask_update();
 
 // Scene files: the byte scramble applied on writing and undone on reading (the
 // same operation both ways).

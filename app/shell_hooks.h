@@ -20,6 +20,16 @@ struct shell_hooks {
     // Registers a stand-in for every page id that no real page registered; called
     // once at start before the page table is finished.
     void (*register_stand_ins)();
+
+    // ---- what the hardware panel and the keyboard map call on the pages
+    // The layer key: the layer page up, then the next layer at each press.
+    void (*next_layer)();
+    // Layer n current and shown, LEDs and panel faders refreshed.
+    void (*select_layer)(int n);
+    // The scene confirmation: "call/save scene n. Continue?", then done(arg) on OK.
+    void (*scene_confirm)(bool is_call, int scene, void (*done)(int arg), int arg);
+    // The strip number of the console strip at a screen point, -1 when none.
+    int (*strip_at)(int x, int y);
 };
 
 extern shell_hooks g_shell;

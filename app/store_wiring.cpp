@@ -7,6 +7,7 @@
 #include "app/diag.h"
 #include "app/page.h"
 #include "app/palette.h"
+#include "app/panel/panel.h"
 #include "app/pending.h"
 #include "app/protocol/lang.h"
 #include "app/protocol/store_hooks.h"
@@ -120,4 +121,7 @@ void store_wiring_install()
     std::snprintf(g_text_settings.model, sizeof g_text_settings.model, "%s", model_text);
     g_text_settings.device_code = device_code;
     g_text_settings.device_variant = device_variant;
+
+    // The hardware panel: LEDs, motor faders, keys, lock modes.
+    panel_install();
 }

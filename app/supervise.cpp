@@ -46,6 +46,15 @@ void timer_cb(gui::timer *) { supervise_tick(); }
 
 } // namespace
 
+// The panel module replaces this with a mask that says why the window is locked.
+__attribute__((weak)) void lock_mask_update()
+{
+    if (lock_mode == 0 || (lock_mode == 1 && player_shown_in_home()))
+        block_input_hide();
+    else
+        block_input_show();
+}
+
 void link_keepalive()
 {
     last_rx_tick = tick_ms();
@@ -54,10 +63,7 @@ void link_keepalive()
 
 void supervise_tick()
 {
-    if (lock_mode == 0 || (lock_mode == 1 && player_shown_in_home()))
-        block_input_hide();
-    else
-        block_input_show();
+    lock_mask_update();
 
     if (!disable_online_lock && !local_device && heartbeat_enabled)
         request_read(1);

@@ -216,6 +216,8 @@ point finger_point(float fx, float fy)
 coord clampx(coord x) { return x < 0 ? 0 : x >= S->w ? S->w - 1 : x; }
 coord clampy(coord y) { return y < 0 ? 0 : y >= S->h ? S->h - 1 : y; }
 
+sdl_key_hook key_hook;
+
 void handle(const SDL_Event &e)
 {
     switch (e.type) {
@@ -303,6 +305,20 @@ void handle(const SDL_Event &e)
         }
         if (down && e.key.repeat)
             break; // the keypad repeats held keys itself
+        if (key_hook) {
+            uint32_t key = 0;
+            if ((k >= SDLK_a && k <= SDLK_z) || (k >= SDLK_0 && k <= SDLK_9))
+                key = (uint32_t)k;
+            else if (k >= SDLK_F1 && k <= SDLK_F12)
+                key = key_f1 + (uint32_t)(k - SDLK_F1);
+            else
+                key = map_key(k, mod);
+            uint16_t mods = (uint16_t)(((mod & KMOD_SHIFT) ? mod_shift : 0) |
+                                       ((mod & KMOD_CTRL) ? mod_ctrl : 0) |
+                                       ((mod & KMOD_ALT) ? mod_alt : 0));
+            if (key && key_hook(key, mods, down))
+                break;
+        }
         if (uint32_t m = map_key(k, mod))
             push_key(m, down);
         break;
@@ -328,6 +344,8 @@ void handle(const SDL_Event &e)
 void pump_cb(timer *) { sdl_pump(); }
 
 } // namespace
+
+void sdl_set_key_hook(sdl_key_hook hook) { key_hook = hook; }
 
 void sdl_pump()
 {

@@ -54,6 +54,15 @@ bool sdl_text_active();
 // The composition in progress (empty when none).
 const char *sdl_text_composition();
 
+// Keys for a keyboard map of the application: every key press and release that neither a
+// text field (text input on) nor the keypad takes, before the keypad sees it. The key is the
+// lower-case character for letters and digits, key_f1 + n for F1..F12, the key_* codes for
+// the rest the keypad knows, else 0 (not passed). The hook returns true to take the key.
+constexpr uint32_t key_f1 = 0x110101;
+enum key_mod : uint16_t { mod_shift = 1, mod_ctrl = 2, mod_alt = 4 };
+using sdl_key_hook = bool (*)(uint32_t key, uint16_t mods, bool down);
+void sdl_set_key_hook(sdl_key_hook hook);
+
 // Pumps pending window events now (the pump timer does it on every toolkit pass) and
 // reads the input devices at once when input was queued.
 void sdl_pump();

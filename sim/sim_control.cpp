@@ -21,6 +21,7 @@
 #include "sim/sim.h"
 #include "sim/sim_settings.h"
 #include "sim/sim_groups.h"
+#include "sim/sim_panel.h"
 
 sim_control_options sim_control_opts;
 
@@ -299,8 +300,8 @@ void sim_control_usage()
            "                       kl57-sim --send /tmp/sim.sock 'set 312 0x2000' 'meters off'\n"
            "  --no-meters          start with the meter animation off\n"
            "  --log-frames         print every frame received\n"
-           "Commands:\n%s",
-           help_text);
+           "Commands:\n%s%s",
+           help_text, sim_panel_help);
     sim_groups_usage();
 }
 
@@ -441,12 +442,15 @@ bool sim_control_run(sim_state *sim, const char *line, std::string *reply)
         *reply = help_text;
         *reply += sim_settings_help();
         *reply += sim_groups_help();
+        *reply += sim_panel_help;
         return true;
     }
     if (int r = sim_settings_command(sim, cmd, args, reply); r >= 0)
         return r == 1;
     if (int r = sim_groups_command(cmd, args, reply))
         return r > 0;
+    if (sim_panel_command(sim, cmd, args, reply, &on))
+        return on;
     *reply = "error: unknown command (try help)\n";
     return false;
 }

@@ -12,6 +12,7 @@
 #include "sim/sim_reports.h"
 #include "sim/sim_settings.h"
 #include "sim/sim_groups.h"
+#include "sim/sim_panel.h"
 
 namespace {
 
@@ -201,7 +202,7 @@ void sim_handle_frame(sim_state *sim, int client, const uint8_t *frame, int leng
     case MSG_WIFI_LIST: send_wifi_list(sim, client); break;
     case MSG_TEXT_QUERY:
     case MSG_TEXT_SET: text(sim, client, code, pl, n); break;
-    case MSG_PANEL_VALUES: sim_send(sim, client, frame, length); break;
+    case MSG_PANEL_VALUES: sim_panel_values(sim, client, frame, length); break;
     default: break;
     }
 }

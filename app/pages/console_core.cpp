@@ -120,25 +120,7 @@ bool strip_solo_shown(unsigned kind, unsigned index)
     return solo_word_on(param_get(id_of(kind, index, PCODE_SOLO)));
 }
 
-void dca_solo_set(unsigned d, bool on)
-{
-    if (d >= unsigned(DCA_COUNT))
-        return;
-    if (on) {
-        static const struct {
-            unsigned kind;
-            int count;
-        } kinds[] = {{CH_INPUT, INPUT_COUNT}, {CH_FX, FX_COUNT}, {CH_OUTPUT, OUTPUT_COUNT}};
-        for (const auto &k : kinds)
-            for (int i = 0; i < k.count; i++)
-                if (channel_solo(k.kind, i))
-                    channel_solo_set(k.kind, i, false);
-        for (unsigned o = 0; o < unsigned(DCA_COUNT); o++)
-            if (o != d && strip_solo_shown(CH_DCA, o))
-                param_set(id_of(CH_DCA, o, PC_DCA_SOLO), 0);
-    }
-    param_set(id_of(CH_DCA, d, PC_DCA_SOLO), on ? SOLO_ON_LEVEL : 0);
-}
+void dca_solo_set(unsigned d, bool on) { dca_solo_write(d, on); }
 
 void strip_solo_toggle(unsigned kind, unsigned index)
 {

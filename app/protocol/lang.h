@@ -13,7 +13,7 @@ struct lang_record {
     const lang_row *table; // nullptr: use the first registered language's table
 };
 
-constexpr int LANG_EN_ROWS = 230;
+constexpr int LANG_EN_ROWS = 242;
 extern const lang_row lang_rows_en[LANG_EN_ROWS + 1];
 extern const lang_row lang_rows_zh[2];
 // The program's languages: "en" first, then "zh-cn".

@@ -249,6 +249,18 @@ const lang_row lang_rows_en[LANG_EN_ROWS + 1] = {
     {"无法保存语言设置.", "The language setting cannot be saved."},
     // The copy page's failure.
     {"复制失败：%d 项未送达", "Copy failed: %d not arrived"},
+    {"面板已锁定", "Panel locked"},
+    {"所有面板按键已锁定。长按面板的锁定键（键盘 Shift+K）或按下面的按钮解锁。", "All panel keys are locked. Hold the panel's lock key (keyboard: Shift+K), or press the button below, to unlock."},
+    {"触摸屏被面板锁定。按面板的锁定键（键盘 K）或按下面的按钮解锁。", "The panel lock blocks the touchscreen. Press the panel's lock key (keyboard: K), or the button below, to unlock."},
+    {"键盘：面板按键（F1 或 Esc 关闭）", "Keyboard: panel keys (F1 or Esc closes)"},
+    {"显示或关闭按键帮助", "Show or close this help"},
+    {"分层1-3", "Layers 1-3"},
+    {"下一个分层", "Next layer"},
+    {"主页（概览）", "Home (brief page)"},
+    {"静音：指针下的通道，否则本页的通道", "Mute: the strip under the pointer, else the page's channel"},
+    {"独奏：指针下的通道，否则本页的通道", "Solo: the strip under the pointer, else the page's channel"},
+    {"调用场景1-4（Shift：保存）", "Call scene 1-4 (Shift: save)"},
+    {"面板锁定键（Shift：长按）", "Panel lock key (Shift: long press)"},
     {nullptr, nullptr},
 };
 

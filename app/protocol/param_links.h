@@ -32,3 +32,6 @@ bool channel_solo(unsigned type, unsigned index);
 // Writes the channel's solo word(s) with param_set: both solo codes of a channel
 // get the same word; a main output writes 0 to the other code of that channel.
 void channel_solo_set(unsigned type, unsigned index, bool on);
+// DCA solo: on switches every other solo (channels and DCAs) off, then writes a
+// plain 1200; off writes 0. The console pages and the panel both use it.
+void dca_solo_write(unsigned d, bool on);

@@ -341,3 +341,25 @@ void channel_solo_set(unsigned type, unsigned index, bool on)
     default: param_set(id, word); break;
     }
 }
+
+// A DCA's solo is one word with no partner: on writes a plain 1200 and off 0, the
+// flag bits dropped, so that a word reported with bit 14 set (which reads as off)
+// really comes on. Switching it on first switches every other solo off.
+void dca_solo_write(unsigned d, bool on)
+{
+    if (d >= DCA_COUNT)
+        return;
+    if (on) {
+        static const struct {
+            unsigned type, count;
+        } kinds[] = {{CH_INPUT, INPUT_COUNT}, {CH_FX, FX_COUNT}, {CH_OUTPUT, OUTPUT_COUNT}};
+        for (const auto &k : kinds)
+            for (unsigned i = 0; i < k.count; i++)
+                if (channel_solo(k.type, i))
+                    channel_solo_set(k.type, i, false);
+        for (unsigned o = 0; o < DCA_COUNT; o++)
+            if (o != d && channel_solo(CH_DCA, o))
+                param_set(id_of(CH_DCA, o, PC_DCA_SOLO), 0);
+    }
+    param_set(id_of(CH_DCA, d, PC_DCA_SOLO), on ? SOLO_ON_LEVEL : 0);
+}

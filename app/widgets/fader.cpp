@@ -13,6 +13,7 @@
 #include "gui/image.h"
 #include "gui/indev.h"
 #include "gui/style.h"
+#include "gui/timer.h"
 
 using gui::obj;
 
@@ -24,6 +25,8 @@ const float fader_standard_scale[FADER_SCALE_POINTS] = {
     -2.2f,   -1.7f,   -1.1f,   -0.6f,  0.0f,   0.7f,   1.4f,   2.1f,   2.9f,   3.6f,   4.3f,
     5.0f,    6.0f,    7.0f,    8.0f,   9.0f,   10.0f,
 };
+
+bool (*fader_fine_hook)() = nullptr;
 
 const float fader_tick_values[FADER_TICK_COUNT] = {-120, -50, -40, -30, -20, -10, -5, 0, 5, 10};
 
@@ -53,6 +56,9 @@ struct fader {
     int rounded;
     gui::point last;
     uint32_t scroll_flags; // the scroll flags a drag switched off, restored after it
+    uint32_t knob_click_ms; // the last press on the knob (double click), 0 none
+    bool fine;              // this drag went relative (Shift was held)
+    float fine_pos;         // permille of the travel while relative
 };
 
 constexpr int16_t drawn_knob_w = 30, drawn_knob_h = 18;
@@ -264,7 +270,21 @@ void fader_event(const gui::obj_class *cls, gui::event *e)
         gui::area k = knob_rect(f);
         if (!gui::area_has_point(k, p))
             break;
+        uint32_t now = gui::tick_now();
+        if (f->knob_click_ms && now - f->knob_click_ms <= FADER_DOUBLE_CLICK_MS) {
+            // A double click on the knob: 0 dB, as desktop faders do.
+            f->knob_click_ms = 0;
+            if (f->value != 0.0f) {
+                f->value = 0.0f;
+                f->rounded = 0;
+                gui::obj_invalidate(o);
+                gui::obj_send(o, gui::ev_value_changed);
+            }
+            break;
+        }
+        f->knob_click_ms = now ? now : 1;
         f->dragging = 1;
+        f->fine = false;
         // The page must not scroll while the knob moves.
         f->scroll_flags = o->flags & (gui::flag_scrollable | gui::flag_scroll_chain);
         gui::obj_set_flag(o, gui::flag_scrollable | gui::flag_scroll_chain, false);
@@ -277,12 +297,23 @@ void fader_event(const gui::obj_class *cls, gui::event *e)
         gui::point p = relative_point(o);
         if (p.x == f->last.x && p.y == f->last.y)
             break;
-        f->last = p;
         // An empty travel has no positions to map the finger to.
         int travel = f->travel_bottom - f->travel_top;
         if (travel <= 0)
             break;
         int pos = int(int64_t(f->travel_bottom - p.y) * 1000 / travel);
+        if (!f->fine && fader_fine_hook && fader_fine_hook()) {
+            f->fine = true;
+            f->fine_pos = float(fader_value_to_pos(f->scale, f->scale_points, f->value));
+        }
+        if (f->fine) {
+            // Relative from the knob, slower than the pointer.
+            f->fine_pos += float(f->last.y - p.y) * 1000.0f / float(travel) *
+                           (fader_fine_hook && fader_fine_hook() ? 1.0f / FADER_FINE_DIVISOR : 1.0f);
+            f->fine_pos = f->fine_pos < 0 ? 0 : f->fine_pos > 1000 ? 1000 : f->fine_pos;
+            pos = int(std::lround(f->fine_pos));
+        }
+        f->last = p;
         float v = fader_pos_to_value(f->scale, f->scale_points, pos);
         if (v == f->value)
             break;

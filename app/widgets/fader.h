@@ -45,6 +45,13 @@ gui::area fader_knob_area(const gui::obj *fader);
 gui::area fader_track_area(const gui::obj *fader);
 bool fader_is_dragging(const gui::obj *fader);
 
+// Desktop conventions: a double click on the knob sets 0 dB, and a drag while
+// the fine-step hook answers true (Shift held) moves the knob an eighth as far
+// as the pointer, from where it is. Null: no fine steps.
+constexpr uint32_t FADER_DOUBLE_CLICK_MS = 400;
+constexpr int FADER_FINE_DIVISOR = 8;
+extern bool (*fader_fine_hook)();
+
 // A dB value within the standard scale's ends (-120 .. +10); NaN gives -120. Level texts
 // and bars read it, so that a value beyond the ends reads as the end the knob is drawn at.
 float fader_clamp_db(float db);
