@@ -1,7 +1,7 @@
 // A copy of input 1 to 19 inputs (1368 parameter writes) over UDP to the
 // simulated mixer in-process: from the copy to the moment the acknowledgement
-// watch holds every pair acknowledged (the page shows "Copy finished!" at its
-// next one-second tick after that). The program's loop without the toolkit:
+// watch holds every pair acknowledged (the page shows "Copy finished!" then,
+// when the store's write queue runs empty). The program's loop without the toolkit:
 // wait, receive, parse and dispatch, the store's tasks. Run inside netns-run.
 #include <benchmark/benchmark.h>
 

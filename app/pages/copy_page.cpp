@@ -111,11 +111,16 @@ void status_tick(gui::timer *t)
     call_later_for(st->view, status_clear, nullptr, nullptr, STATUS_CLEAR_MS);
 }
 
-// The store's write queue ran empty. While the page exists its tick reads the
-// watch and ends the copy; without the page nothing else would.
+// The store's write queue ran empty: when nothing waits for an acknowledgement
+// any more the result is shown at once rather than at the next tick. Without
+// the page nothing else would end the copy.
 void store_sent_all()
 {
-    if (copy_busy && !state && write_watch_count().waiting == 0)
+    if (!copy_busy || write_watch_count().waiting > 0)
+        return;
+    if (state && state->status_timer)
+        gui::timer_make_ready(state->status_timer);
+    else if (!state)
         copy_busy = false;
 }
 

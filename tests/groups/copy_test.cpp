@@ -105,6 +105,8 @@ TEST_F(Copy, InputOneToInputTwoWritesItsSeventyTwoCodes)
     source(COPY_INPUTS, 0);
     check(COPY_INPUTS, 1);
     console_tap_obj(copy_page_button(COPY_INPUTS));
+    EXPECT_EQ(status(COPY_INPUTS), lang_text("正在复制..."));
+    EXPECT_TRUE(copy_in_progress());
     // The store sends 60 pairs a pass; the rest follow once those are answered.
     writes got = groups_run_acked(100);
     writes want;
@@ -113,8 +115,6 @@ TEST_F(Copy, InputOneToInputTwoWritesItsSeventyTwoCodes)
     EXPECT_EQ(got.size(), want.size());
     for (size_t i = 0; i < got.size() && i < want.size(); i++)
         EXPECT_EQ(got[i], want[i]) << i;
-    EXPECT_EQ(status(COPY_INPUTS), lang_text("正在复制..."));
-    EXPECT_TRUE(copy_in_progress());
 }
 
 TEST_F(Copy, AcknowledgedCopyFinishesAndASecondCopyMeanwhileIsIgnored)
@@ -127,7 +127,11 @@ TEST_F(Copy, AcknowledgedCopyFinishesAndASecondCopyMeanwhileIsIgnored)
     console_tap_obj(copy_page_button(COPY_INPUTS));
     check(COPY_OUTPUTS, 1);
     console_tap_obj(copy_page_button(COPY_OUTPUTS));
-    writes acked = groups_run_acked(1200);
+    EXPECT_TRUE(copy_in_progress());
+    writes acked;
+    for (int t = 0; t < 1200 && copy_in_progress(); t += 20)
+        for (const auto &w : groups_run_acked(20))
+            acked.push_back(w);
     std::set<int> ids;
     for (const auto &w : acked)
         ids.insert(w.first);
