@@ -16,6 +16,7 @@ PENDING void media_on_report(const uint8_t *, int) { }
 
 PENDING int lock_mode = 0;
 PENDING void panel_encoder(int, uint16_t) { }
+PENDING void panel_install() { }
 
 PENDING void scene_scramble(uint8_t *, size_t) { }
 

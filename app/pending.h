@@ -27,6 +27,8 @@ extern int lock_mode;
 void panel_encoder(int encoder, uint16_t value);
 // The one-second supervision's lock mask: shown or removed by lock_mode.
 void lock_mask_update();
+// Wires the hardware panel into the store's hooks (app/panel).
+void panel_install();
 
 // Scene files: the byte scramble applied on writing and undone on reading (the
 // same operation both ways).

@@ -7,7 +7,6 @@
 #include "app/diag.h"
 #include "app/page.h"
 #include "app/palette.h"
-#include "app/panel/panel.h"
 #include "app/pending.h"
 #include "app/protocol/lang.h"
 #include "app/protocol/store_hooks.h"

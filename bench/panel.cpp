@@ -206,4 +206,15 @@ void layer_change(benchmark::State &state)
 BENCHMARK(key_to_led)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(fader_to_write)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(layer_change)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (sim) {
+        sim_stop(sim);
+        if (server.joinable())
+            server.join();
+    }
+    return 0;
+}

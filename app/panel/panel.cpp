@@ -26,7 +26,7 @@
 
 // The channel pages replace these with the index they show.
 __attribute__((weak)) unsigned efx_page_index = 0;
-__attribute__((weak)) unsigned dca_page_index = 0;
+__attribute__((weak)) int dca_page_index = 0;
 __attribute__((weak)) unsigned input_page_index = 0;
 __attribute__((weak)) unsigned output_page_index = 0;
 // The media scanner replaces this with the module's player state.
@@ -37,6 +37,9 @@ namespace {
 uint16_t words[LED_WORDS];
 bool changed[LED_WORDS];
 gui::timer *send_timer;
+bool send_queued; // an async send waits for the end of this pass
+bool sent_once;
+uint32_t last_send_ms;
 gui::timer *recompute_timer;
 gui::timer *group_timer;
 bool group_phase;
@@ -87,9 +90,10 @@ bool panel_slot_strip(int slot, unsigned *kind, unsigned *index)
 
 namespace {
 
-void send_now(gui::timer *)
+void send_words()
 {
-    send_timer = nullptr;
+    sent_once = true;
+    last_send_ms = gui::tick_now();
     uint8_t payload[4 * LED_PAIRS_PER_FRAME];
     int n = 0;
     bool on = panel_outputs_on();
@@ -109,11 +113,33 @@ void send_now(gui::timer *)
         link_hook_send_frame(MSG_PANEL_VALUES, payload, 4 * n);
 }
 
+void send_now(gui::timer *)
+{
+    send_timer = nullptr;
+    send_words();
+}
+
+void send_soon(void *)
+{
+    send_queued = false;
+    send_words();
+}
+
+// Changes collect until the end of the pass they happen in, and LED frames go
+// out at most every 50 ms: a change after a quiet spell goes out at once, one
+// during the spell when the 50 ms are up.
 void mark(int k)
 {
     changed[k] = true;
-    if (!send_timer)
-        send_timer = one_shot(send_now, LED_DELAY_MS);
+    if (send_timer || send_queued)
+        return;
+    uint32_t since = gui::tick_since(last_send_ms);
+    if (!sent_once || since >= LED_DELAY_MS) {
+        send_queued = true;
+        gui::async_call(send_soon, nullptr);
+    } else {
+        send_timer = one_shot(send_now, LED_DELAY_MS - since);
+    }
 }
 
 } // namespace
@@ -165,7 +191,7 @@ bool panel_page_channel(unsigned *kind, unsigned *index)
     case PAGE_INPUT: *kind = CH_INPUT, *index = input_page_index; return true;
     case PAGE_OUTPUT: *kind = CH_OUTPUT, *index = output_page_index; return true;
     case PAGE_EFX: *kind = CH_FX, *index = efx_page_index; return true;
-    case PAGE_DCA: *kind = CH_DCA, *index = dca_page_index; return true;
+    case PAGE_DCA: *kind = CH_DCA, *index = unsigned(dca_page_index); return true;
     default: return false;
     }
 }
@@ -326,6 +352,9 @@ void panel_reset()
             gui::timer_remove(*t);
             *t = nullptr;
         }
+    if (send_queued)
+        gui::async_cancel(send_soon, nullptr);
+    send_queued = sent_once = false;
     std::memset(words, 0, sizeof words);
     std::memset(changed, 0, sizeof changed);
     panel_keys_reset();

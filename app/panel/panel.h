@@ -20,7 +20,9 @@ constexpr int LED_COUNT = 105;
 constexpr param_id LED_ID_BASE = 157;   // word k travels as 157 + k
 constexpr param_id PANEL_ID_BASE = 104; // fader position p travels as 104 + p
 constexpr int LED_PAIRS_PER_FRAME = 62;
-constexpr uint32_t LED_DELAY_MS = 50;        // recompute and send collect for this long
+// A recompute waits this long after the first notification; LED frames go out
+// at most this often.
+constexpr uint32_t LED_DELAY_MS = 50;
 constexpr uint32_t LED_LOCK_BLINK_MS = 200;  // LED 57 in lock mode 2
 constexpr uint32_t LED_SCENE_BLINK_MS = 200; // a scene key after its call or save
 constexpr uint32_t LED_GROUP_BLINK_MS = 500; // the LEDs of the mute groups that are on
@@ -127,7 +129,7 @@ int media_player_state();
 extern unsigned input_page_index;
 extern unsigned output_page_index;
 extern unsigned efx_page_index;
-extern unsigned dca_page_index;
+extern int dca_page_index; // as the DCA page keeps it
 
 // The page shown inside the home page (0 when none).
 uint16_t panel_page_shown();

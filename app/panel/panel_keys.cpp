@@ -128,6 +128,7 @@ bool player_shown() { return panel_page_shown() == PAGE_PLAYER; }
 // is drawn over the whole screen; a see-through object on the screen itself is
 // not redrawn where opaque pages lie under it.)
 gui::obj *lock_layer;
+int lock_text_mode; // the mode the card's text tells of
 
 void lock_layer_deleted(gui::event *)
 {
@@ -144,6 +145,7 @@ void mask_show()
         gui::set_text_font(lock_layer, font_get(16));
         gui::obj_set_flag(lock_layer, gui::flag_clickable, true);
         gui::obj_listen(lock_layer, lock_layer_deleted, gui::ev_delete, nullptr);
+        lock_text_mode = -1;
         mask_card = gui::obj_create(lock_layer);
         set_box_style(mask_card, 560, gui::size_content, 24, gui::opa_cover, pal_panel_darkest, 12,
                       1);
@@ -169,6 +171,10 @@ void mask_show()
         gui::label_set_text(l, lang_text("解锁"));
         gui::obj_center(l);
     }
+    // The supervision asks every second: an idle window redraws nothing.
+    if (lock_text_mode == lock_mode)
+        return;
+    lock_text_mode = lock_mode;
     gui::label_set_text(mask_text,
                         lang_text(lock_mode == 2 ? "所有面板按键已锁定。长按面板的锁定键（键盘 "
                                                    "Shift+K）或按下面的按钮解锁。"

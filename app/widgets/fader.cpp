@@ -55,8 +55,9 @@ struct fader {
     float value;
     int rounded;
     gui::point last;
-    uint32_t scroll_flags; // the scroll flags a drag switched off, restored after it
-    uint32_t knob_click_ms; // the last press on the knob (double click), 0 none
+    uint32_t scroll_flags;  // the scroll flags a drag switched off, restored after it
+    uint32_t knob_click_ms; // the last click (press and release, no move) on the knob, 0 none
+    bool moved;             // this drag changed the value
     bool fine;              // this drag went relative (Shift was held)
     float fine_pos;         // permille of the travel while relative
 };
@@ -282,8 +283,9 @@ void fader_event(const gui::obj_class *cls, gui::event *e)
             }
             break;
         }
-        f->knob_click_ms = now ? now : 1;
+        f->knob_click_ms = 0;
         f->dragging = 1;
+        f->moved = false;
         f->fine = false;
         // The page must not scroll while the knob moves.
         f->scroll_flags = o->flags & (gui::flag_scrollable | gui::flag_scroll_chain);
@@ -308,8 +310,9 @@ void fader_event(const gui::obj_class *cls, gui::event *e)
         }
         if (f->fine) {
             // Relative from the knob, slower than the pointer.
-            f->fine_pos += float(f->last.y - p.y) * 1000.0f / float(travel) *
-                           (fader_fine_hook && fader_fine_hook() ? 1.0f / FADER_FINE_DIVISOR : 1.0f);
+            f->fine_pos +=
+                float(f->last.y - p.y) * 1000.0f / float(travel) *
+                (fader_fine_hook && fader_fine_hook() ? 1.0f / FADER_FINE_DIVISOR : 1.0f);
             f->fine_pos = f->fine_pos < 0 ? 0 : f->fine_pos > 1000 ? 1000 : f->fine_pos;
             pos = int(std::lround(f->fine_pos));
         }
@@ -319,12 +322,23 @@ void fader_event(const gui::obj_class *cls, gui::event *e)
             break;
         f->value = v;
         f->rounded = round_half_away(v);
+        f->moved = true;
         gui::obj_invalidate(o);
         gui::obj_send(o, gui::ev_value_changed);
         break;
     }
-    case gui::ev_released:
-    case gui::ev_press_lost: end_drag(f); break;
+    case gui::ev_released: {
+        // A press on the knob released without moving it is a click.
+        uint32_t now = gui::tick_now();
+        if (f->dragging && !f->moved)
+            f->knob_click_ms = now ? now : 1;
+        end_drag(f);
+        break;
+    }
+    case gui::ev_press_lost:
+        f->knob_click_ms = 0;
+        end_drag(f);
+        break;
     default: break;
     }
 }
