@@ -47,8 +47,10 @@ eval "$(xdotool getwindowgeometry --shell "$win")"
 python3 "$root/bench/xtest_drag.py" $((X + 238)) $((Y + 122)) 10 "$moves" "$interval" >"$work/moves"
 sleep 0.5
 grep " $FADER_IN3=" "$work/sim.log" | cut -d' ' -f1 >"$work/writes"
-# Each move against the first write that arrived after it.
+# Each move against the first write that arrived after it. The first move is left
+# out: it only takes the knob past its drag threshold, so no write of its own.
 awk 'NR == FNR { w[n++] = $1; next }
+     FNR == 1 { next }
      { t = $2; while (i < n && w[i] < t) i++; if (i < n) print (w[i] - t) * 1000; else miss++ }
      END { if (miss) print "missing " miss > "/dev/stderr" }' "$work/writes" "$work/moves" |
     sort -n >"$work/lat"

@@ -26,7 +26,11 @@ static uint32_t last_write_frame;
 static bool write_frame_sent;
 // Read frames in flight (see sync_read_task).
 constexpr int READ_WINDOW = 4;
-static uint32_t read_sent_at[READ_WINDOW];
+static uint32_t read_sent_at[READ_WINDOW]; // counted passes so far, at the send
+// Counted passes since start: a loop held up (a busy machine) still gets its passes
+// to take in the answers that arrived meanwhile before a frame counts as lost.
+static uint32_t counted_passes;
+constexpr uint32_t READ_SLOT_PASSES = 2;
 static int read_in_flight;
 // When the last code 6 answer arrived (the pass's time).
 static uint32_t last_answer;
@@ -40,6 +44,7 @@ void sync_tasks_init()
     write_frame_sent = false;
     pass_now = 0;
     read_in_flight = 0;
+    counted_passes = 0;
     answer_heard = false;
     sync_background_init();
 }
@@ -71,17 +76,17 @@ static bool full_read_next_round(param_id id)
     return true;
 }
 
-// Read frames in flight, oldest first: the times they were sent. A frame's place
-// is freed by an answer (any code 6 frame frees the oldest) or once a period has
-// gone by without one (lost, or a slow peer). First sends go out while a place is
-// free, so a full read is paced by the answers, a few frames ahead, and a lost frame
-// holds back the others for one period at most.
+// Read frames in flight, oldest first. A frame's place is freed by an answer (any
+// code 6 frame frees the oldest) or after two counted passes without one (lost, or
+// a slow peer). First sends go out while a place is free, so a full read is paced
+// by the answers, a few frames ahead, and a lost frame holds back the others for
+// about two periods at most.
 
-static int read_window_free(uint32_t now)
+static int read_window_free()
 {
     int kept = 0;
     for (int i = 0; i < read_in_flight; i++)
-        if (now - read_sent_at[i] < SYNC_PERIOD_MS)
+        if (counted_passes - read_sent_at[i] < READ_SLOT_PASSES)
             read_sent_at[kept++] = read_sent_at[i];
     read_in_flight = kept;
     return READ_WINDOW - kept;
@@ -126,7 +131,7 @@ void sync_read_task(bool counted)
 {
     if (!read_pending.active)
         return;
-    int frames = read_window_free(pass_now);
+    int frames = read_window_free();
     if (frames == 0 && !counted)
         return;
     const int room = frames * SYNC_BATCH;
@@ -171,7 +176,7 @@ void sync_read_task(bool counted)
             frame_put16(payload + 2 * i, ids[first + i]);
         send_frame(MSG_READ, payload, 2 * count);
         if (read_in_flight < READ_WINDOW)
-            read_sent_at[read_in_flight++] = pass_now;
+            read_sent_at[read_in_flight++] = counted_passes;
     }
 }
 
@@ -411,6 +416,7 @@ void sync_loop_pass(uint32_t now)
     if (counted) {
         periodic_started = true;
         last_periodic = now;
+        counted_passes++;
     }
     sync_read_task(counted);
     if (counted)

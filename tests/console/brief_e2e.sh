@@ -111,7 +111,10 @@ stop_kl57
 start_kl57 "$out/run" -link udp -connect 127.0.0.1
 wait_for 30 grep -q ' 5940' "$out/sim.log" || fail "no full read"
 wait_for 10 has_meter_line || fail "no meter reads after the full read"
-full=$(grep -n ' read .* 5940' "$out/sim.log" | head -1 | cut -d: -f1)
+# (The frame that holds 5940 may hold it alone: how the ids fall into frames
+# depends on how the answers come back.)
+full=$(grep -nE ' read( [0-9]+)* 5940( |$)' "$out/sim.log" | head -1 | cut -d: -f1)
+[ -n "$full" ] || fail "no read of word 5940 in the simulator's log"
 [ "$(meter_line)" -gt "$full" ] || fail "a meter read at line $(meter_line) before the full read ended (line $full)"
 wait_for 10 settled brief $STRIP || fail "input 3's strip does not settle"
 

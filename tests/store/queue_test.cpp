@@ -396,3 +396,55 @@ TEST_F(StoreTest, FullReadReportsAWordThatNeverArrives)
     peer.run(200);
     EXPECT_TRUE(read_finished_latch);
 }
+
+// Reads lost on their way in several frames are sent again side by side, each six
+// counted passes after its own first send, not one frame's worth at a time.
+TEST_F(StoreTest, LostReadsAreRetriedSideBySide)
+{
+    slow_peer peer;
+    peer.latency = 1;
+    // The first answers of these words are lost (the later ones arrive).
+    std::set<int> lost = {100, 1300, 2500, 3700, 4900};
+    peer.never_answered = lost;
+    full_reread();
+    peer.run(100); // every word is sent once by then, none again yet
+    for (int id : lost)
+        ASSERT_EQ(peer.sends[id].size(), 1u) << id;
+    peer.never_answered.clear();
+    peer.run(400);
+    EXPECT_TRUE(read_finished_latch);
+    for (int id : lost) {
+        const std::vector<uint32_t> &at = peer.sends[id];
+        ASSERT_GE(at.size(), 2u) << id; // (later sends: the background re-read)
+        EXPECT_GE(at[1] - at[0], 120u) << id;
+        EXPECT_LE(at[1] - at[0], 140u) << id;
+    }
+}
+
+// A single touch reaches the wire in the pass that handled it; a drag stays at one
+// write frame per period.
+TEST_F(StoreTest, AFreshWriteGoesOutAtOnceADragOnePerPeriod)
+{
+    const param_id fader = id_of(CH_INPUT, 2, PC_IN_FADER);
+    hl.now += 100; // the write task has been quiet
+    sync_loop_pass(hl.now);
+    hl.now += 5; // between counted passes
+    hl.sent.clear();
+    param_set(fader, 1000);
+    sync_loop_pass(hl.now);
+    ASSERT_EQ(sent_with(MSG_WRITE).size(), 1u);
+    // A drag: a new value every 2 ms for 100 ms, a pass every millisecond.
+    std::vector<uint32_t> frames_at;
+    for (int ms = 1; ms <= 100; ms++) {
+        hl.now += 1;
+        if (ms % 2 == 0)
+            param_set(fader, static_cast<uint16_t>(1000 + ms));
+        hl.sent.clear();
+        sync_loop_pass(hl.now);
+        if (!sent_with(MSG_WRITE).empty())
+            frames_at.push_back(hl.now);
+    }
+    ASSERT_GE(frames_at.size(), 4u);
+    for (size_t i = 1; i < frames_at.size(); i++)
+        EXPECT_GE(frames_at[i] - frames_at[i - 1], SYNC_PERIOD_MS) << i;
+}
