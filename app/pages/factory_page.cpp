@@ -14,6 +14,7 @@
 #include "gui/layout.h"
 #include "gui/obj.h"
 #include "gui/style.h"
+#include "platform/resdisk.h"
 
 using gui::obj;
 
@@ -83,6 +84,8 @@ void factory_create(obj *view, page_id)
         gui::set_size(b, gui::size_content, gui::size_content);
         gui::set_pad_all(b, 12);
         flat_button_set_text(b, texts[i]);
+        if (gui::obj *label = flat_button_label(b))
+            gui::set_text_font(label, font_get(20));
         gui::obj_listen(b, clicked, gui::ev_short_clicked, st);
         st->buttons[i] = b;
     }

@@ -158,11 +158,11 @@ obj *make_row(setting_state *st, int i)
     gui::set_flex_grow(title, 1);
     gui::set_pad_right(title, 16); // clear of the arrow
     gui::label_set_long(title, gui::label_long::dots);
-    // The arrows are drawn with the UI font: the disk holds no symbol font.
+    // The arrows are the symbol glyphs of the UI font.
     obj *arrow = gui::label_create(row);
     gui::set_text_font(arrow, font_get(24));
     gui::set_text_color(arrow, gui::color_white);
-    gui::label_set_text(arrow, ">");
+    gui::label_set_text(arrow, "\xEF\x81\x94"); // U+F054
     gui::obj_set_flag(arrow, gui::flag_ignore_layout, true);
     gui::obj_place(arrow, gui::align::right_mid);
     st->row_titles[i] = title;
@@ -213,7 +213,7 @@ void hub_create(obj *view, page_id)
     gui::obj_set_flag(st->header, gui::flag_scrollable, false);
     obj *back = gui::label_create(st->header);
     gui::set_text_font(back, font_large ? font_large : font_get(30));
-    gui::label_set_text(back, "<");
+    gui::label_set_text(back, "\xEF\x81\x93"); // U+F053
     st->header_title = gui::label_create(st->header);
     gui::set_text_font(st->header_title, font_large ? font_large : font_get(30));
     gui::obj_listen(st->header, header_clicked, gui::ev_clicked, st);

@@ -5,11 +5,13 @@
 #include "app/protocol/frame.h"
 #include "app/protocol/lang.h"
 #include "app/protocol/store_hooks.h"
+#include "app/protocol/strips.h"
 #include "app/ui_common.h"
 #include "platform/text_edit.h"
 
 void SettingsTest::SetUp()
 {
+    strip_table_ensure(); // as start-up does: the top bar's layer buttons depend on it
     SceneUiTest::SetUp();
     lock_state_reset();
     factory_mode = false;

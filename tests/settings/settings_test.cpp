@@ -502,6 +502,10 @@ TEST_F(SettingsPages, HostileHotspotNamesAreShownEscapedAndNeverSent)
     // The refresh request is the fixed five bytes.
     ASSERT_EQ(sent_with(MSG_WIFI_LIST).size(), 1u);
     EXPECT_TRUE(sent_with(MSG_WIFI_LIST)[0].payload.empty());
+    uint8_t frame[8];
+    ASSERT_EQ(frame_build(frame, sizeof frame, MSG_WIFI_LIST, nullptr, 0), 5);
+    EXPECT_EQ(std::vector<uint8_t>(frame, frame + 5),
+              (std::vector<uint8_t> {0x80, 0x03, 0x38, 0x0A, 0x71}));
     click(network_list_entry(1));
     take(NET_HOT_KEY, "k");
     tap(NET_HOT_OK);
