@@ -18,6 +18,7 @@
 #include "app/protocol/frame.h"
 #include "app/protocol/param_meta.h"
 #include "sim/sim.h"
+#include "sim/sim_media.h"
 
 sim_control_options sim_control_opts;
 
@@ -288,8 +289,8 @@ void sim_control_usage()
            "                       kl57-sim --send /tmp/sim.sock 'set 312 0x2000' 'meters off'\n"
            "  --no-meters          start with the meter animation off\n"
            "  --log-frames         print every frame received\n"
-           "Commands:\n%s",
-           help_text);
+           "Commands:\n%s%s",
+           help_text, sim_media_usage());
 }
 
 bool sim_control_start(sim_state *sim)
@@ -427,8 +428,11 @@ bool sim_control_run(sim_state *sim, const char *line, std::string *reply)
     }
     if (!strcmp(cmd, "help")) {
         *reply = help_text;
+        *reply += sim_media_usage();
         return true;
     }
+    if (!strcmp(cmd, "media"))
+        return sim_media_run(sim, args, reply);
     *reply = "error: unknown command (try help)\n";
     return false;
 }

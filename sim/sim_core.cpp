@@ -8,6 +8,7 @@
 #include "app/protocol/preset.h"
 #include "sim/sim.h"
 #include "sim/sim_control.h"
+#include "sim/sim_media.h"
 
 namespace {
 
@@ -167,6 +168,8 @@ void sim_handle_frame(sim_state *sim, int client, const uint8_t *frame, int leng
     const uint8_t *pl = frame + 3;
     int n = length - 5;
     if (sim_scene_frame(sim, client, code, pl, n))
+        return;
+    if (sim_media_frame(sim, client, code, pl, n))
         return;
     switch (code) {
     case MSG_IDENT: send_ident(sim, client); break;
