@@ -123,15 +123,18 @@ int media_copy_name(const uint8_t *name, int bytes, char *out, int out_size)
     while (n < bytes && n < out_size - 1 && name[n])
         n++;
     std::memcpy(out, name, size_t(n));
-    // A sequence whose continuation bytes were cut off is dropped whole.
-    int lead = n;
-    while (lead > 0 && (uint8_t(out[lead - 1]) & 0xC0) == 0x80 && n - lead < 3)
-        lead--;
-    if (lead > 0) {
-        uint8_t b = uint8_t(out[lead - 1]);
-        int need = (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
-        if (need && n - (lead - 1) < need)
-            n = lead - 1;
+    // Cut short: a character whose continuation bytes fell off is dropped whole.
+    bool cut = n < bytes && name[n] != 0;
+    if (cut) {
+        int lead = n;
+        while (lead > 0 && (uint8_t(out[lead - 1]) & 0xC0) == 0x80 && n - lead < 3)
+            lead--;
+        if (lead > 0) {
+            uint8_t b = uint8_t(out[lead - 1]);
+            int need = (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+            if (need && n - (lead - 1) < need)
+                n = lead - 1;
+        }
     }
     out[n] = 0;
     return n;
@@ -169,6 +172,9 @@ bool media_take_record(stream_ring *ring, media_record *out)
         // Only the first bytes of a record are looked at; fields past the end of a
         // short record read as zero.
         int kept = total - 1 < MEDIA_RECORD_KEPT ? total - 1 : MEDIA_RECORD_KEPT;
+        // An 8-bit name is cut to its field knowing whether more of it followed.
+        char plain[MEDIA_NAME_MAX + 1];
+        media_copy_name(rec + 13, total - 1 > 13 ? total - 1 - 13 : 0, plain, sizeof plain);
         std::memset(rec + kept, 0, size_t(MEDIA_RECORD_MAX - kept));
         *out = {};
         out->type = rec[3];
@@ -185,7 +191,7 @@ bool media_take_record(stream_ring *ring, media_record *out)
                 scan_free(buf);
             }
         } else {
-            media_copy_name(rec + 13, name_bytes, out->name, MEDIA_NAME_MAX + 1);
+            std::memcpy(out->name, plain, sizeof plain);
         }
         return true;
     }

@@ -200,3 +200,11 @@ int disc_arm_angle(const obj *o)
     disc_obj *d = as_disc(o);
     return d ? d->arm_angle : 0;
 }
+
+void disc_set_angle(obj *o, int tenths)
+{
+    if (disc_obj *d = as_disc(o)) {
+        d->angle = ((tenths % 3600) + 3600) % 3600;
+        gui::obj_invalidate(o);
+    }
+}

@@ -14,4 +14,5 @@ bool disc_playing(const gui::obj *disc);
 gui::point disc_body_size();
 // Angles in tenths of a degree (tests).
 int disc_angle(const gui::obj *disc);
+void disc_set_angle(gui::obj *disc, int tenths);
 int disc_arm_angle(const gui::obj *disc);

@@ -408,4 +408,89 @@ TEST_F(Player, DiskPulledDuringAWalkKeepsNoPartialList)
     ASSERT_TRUE(run_until([] { return !scan_running() && player_cached_count() == 8; }, 60000));
 }
 
+// ---- goldens of the main states, from exact reports (the module kept quiet)
+
+void report(std::initializer_list<uint8_t> content)
+{
+    uint8_t c[12] = {};
+    int i = 0;
+    for (uint8_t b : content)
+        c[i++] = b;
+    uint8_t f[24];
+    int n = frame_build(f, sizeof f, MSG_MEDIA, c, 12);
+    media_on_report(f, n);
+}
+
+class PlayerGolden : public Player {
+protected:
+    void SetUp() override
+    {
+        Player::SetUp();
+        // A fresh walk of the disk, then the module falls quiet and the test
+        // speaks for it.
+        player_select_source(MEDIA_SRC_DISK);
+        run(3100);
+        player_action_run(PLAYER_REFRESH);
+        ASSERT_TRUE(run_until([] { return scan_running(); }, 3000));
+        ASSERT_TRUE(run_until([] { return !scan_running(); }, 60000));
+        module_quiet_for_ui = true;
+        run(3100); // past the hold of any command
+    }
+    void TearDown() override
+    {
+        module_quiet_for_ui = false;
+        run(600);
+        Player::TearDown();
+    }
+    void check(const char *name)
+    {
+        run(700);                           // animations settle
+        disc_set_angle(player_disc(), 300); // where it turned to depends on earlier tests
+        gui::display_refresh(test_display());
+        EXPECT_EQ(guitest::golden_check_in("tests/media/golden", test_display(), name), "");
+    }
+};
+
+TEST_F(PlayerGolden, PlayingFromTheList)
+{
+    // Song 3 of 8 ("Live Set/Encore.flac" has the list's third file), 01:23 of 03:45.
+    const play_file *f = nullptr;
+    for (int r = 0; r < list_count(player_folder_list()); r++)
+        if (std::string(list_row_at(player_folder_list(), r)->text) == "Live Set")
+            player_tap_row(r);
+    ASSERT_GE(list_count(player_file_list()), 3);
+    (void)f;
+    player_action_run(PLAYER_LEAVE_FOLDER);
+    report({2, 2, 2, 0, 0, 8, 0, 3, 0, 1, 23, 0x50});
+    report({0x80, 23, 3, 45, 0, 0, 0, 0});
+    check("player_list");
+}
+
+TEST_F(PlayerGolden, RecorderRecording)
+{
+    report({2, 5, 5, 0, 0, 0, 0, 0, 0, 0, 7, 0});
+    report({2, 5, 5, 0, 0, 0, 0, 0, 0, 0, 7, 0});
+    check("player_recorder");
+    report({2, 5, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+}
+
+TEST_F(PlayerGolden, BluetoothConnected)
+{
+    report({2, 6, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    check("player_bluetooth");
+}
+
+TEST_F(PlayerGolden, InUseByAnotherClient)
+{
+    param_set_quiet(5282, 0x8000 | 0x0105);
+    param_set_quiet(5286, 0x0101);
+    param_set_quiet(5290, 1);
+    page_param(g_shell.root, 5290, 1, true, true);
+    check("player_in_use");
+    param_set_quiet(5282, 0);
+    param_set_quiet(5290, 0);
+    navigate(g_shell.root, PAGE_LAYER, true);
+    show_player();
+}
+
 } // namespace

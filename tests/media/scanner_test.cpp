@@ -149,6 +149,9 @@ TEST(MediaRecords, Utf16NamesBecomeValidUtf8)
     auto names = take_all(record(1, 0, 1, 1, long8));
     ASSERT_EQ(names.size(), 1u);
     EXPECT_EQ(names[0].size(), 126u);
+    names = take_all(record(1, 0, 1, 1, "x" + long8));
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names[0], "x" + long8.substr(0, 123));
 }
 
 // ---- reports and commands
