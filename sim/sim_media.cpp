@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -494,6 +495,7 @@ void sim_media_tick(sim_media *m, uint32_t now)
 const char *sim_media_usage()
 {
     return "  media plug | unplug    plug the USB disk in (the --media folder) or pull it\n"
+           "  media play N           the disk player plays song N (as if chosen on the mixer)\n"
            "  media quiet on|off     the module stops (and resumes) every report\n"
            "  media bt on|off        a Bluetooth phone connects or leaves\n"
            "  media usb-audio on|off a computer opens or closes the USB audio link\n"
@@ -518,6 +520,17 @@ bool sim_media_control(sim_media *m, const char *args, std::string *reply)
         }
         index_disk(m);
         send_status(m);
+    } else if (!std::strcmp(what, "play")) {
+        int n = std::atoi(arg);
+        if (!m->plugged || n < 1 || n > int(m->songs.size())) {
+            *reply = "error: media play N with N a song on the disk (1.." +
+                     std::to_string(m->songs.size()) + ")\n";
+            return false;
+        }
+        m->state = ST_IDLE;
+        m->source = 2;
+        play(m, n - 1);
+        send_status(m);
     } else if (!std::strcmp(what, "quiet") && (on || off)) {
         m->quiet = on;
     } else if (!std::strcmp(what, "bt") && (on || off)) {
@@ -536,7 +549,7 @@ bool sim_media_control(sim_media *m, const char *args, std::string *reply)
         *reply = buf;
         return true;
     } else {
-        *reply = "error: media plug|unplug|quiet on|off|bt on|off|usb-audio on|off|state\n";
+        *reply = "error: media plug|unplug|play N|quiet on|off|bt on|off|usb-audio on|off|state\n";
         return false;
     }
     *reply = "ok\n";
