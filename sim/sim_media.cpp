@@ -660,8 +660,23 @@ bool sim_media_frame(sim_state *sim, int client, uint8_t code, const uint8_t *pl
             bool claim = frame_get16(pl + i + 2) != 0;
             if (claim && (owner < 0 || owner == client)) {
                 owner_seen = sim_now();
-                if (owner != client)
+                if (owner != client) {
+                    // The claimant learns its own words first, so that it
+                    // recognises itself in the owner words that follow.
+                    uint16_t id[4];
+                    identity(sim, client, id);
+                    uint8_t pairs[16];
+                    for (int k = 0; k < 4; k++) {
+                        sim->words[ID_SELF + k] = id[k];
+                        frame_put16(pairs + 4 * k, ID_SELF + k);
+                        frame_put16(pairs + 4 * k + 2, id[k]);
+                    }
+                    uint8_t frame[32];
+                    int len = frame_build(frame, sizeof frame, MSG_CHANGE, pairs, 16);
+                    if (len > 0)
+                        sim_send(sim, client, frame, len);
                     set_owner(sim, client);
+                }
             } else if (!claim && owner == client) {
                 set_owner(sim, -1);
             }

@@ -48,7 +48,8 @@ void sim_usage(const char *prog)
            "  --faults in|out|both directions the faults apply to (both)\n"
            "  --media DIR          the media module serves DIR as its USB disk (music files\n"
            "                       .mp3 .wav .wma .ape .flac and folders; recordings are\n"
-           "                       written there); without it the module has no disk\n"
+           "                       written there); without it the simulator has no media\n"
+           "                       module and sends no media reports\n"
            "  --help               this text\n",
            prog);
     sim_control_usage();

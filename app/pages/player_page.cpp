@@ -1120,8 +1120,15 @@ void page_on_select(obj *, int a, int)
 void page_on_param(obj *view, uint16_t id, uint16_t, bool)
 {
     auto *st = static_cast<player_page *>(gui::obj_user_data(view));
-    if (st && id == ID_CLAIM && st->active && !player_available())
+    if (!st || id < ID_OWNER || id > ID_CLAIM)
+        return;
+    if (id == ID_CLAIM && st->active && !player_available()) {
         become_inactive();
+    } else if (!st->active && shown_in_home() && player_available()) {
+        // The owner let go, or this client's own words arrived after the owner's
+        // (a claim made before the first full read): the page is ours again.
+        page_on_show(view);
+    }
 }
 
 } // namespace

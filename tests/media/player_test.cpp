@@ -20,6 +20,7 @@
 #include "app/widgets/buttons.h"
 #include "app/widgets/disc.h"
 #include "app/widgets/play_list.h"
+#include "gui/anim.h"
 #include "gui/display.h"
 #include "gui/label.h"
 #include "gui/layout.h"
@@ -143,6 +144,17 @@ void show_player()
     navigate(g_shell.root, PAGE_PLAYER, true);
     run(20);
 }
+
+// The program stays up until the process ends: the tone-arm's swing must not be
+// left in flight then (the leak checker would see the animation record).
+struct disc_env : ::testing::Environment {
+    void TearDown() override
+    {
+        if (player_disc())
+            gui::anim_cancel(player_disc(), nullptr);
+    }
+};
+const ::testing::Environment *env = ::testing::AddGlobalTestEnvironment(new disc_env);
 
 class Player : public ::testing::Test {
 protected:
