@@ -350,6 +350,8 @@ void media_set_callbacks(const media_callbacks *table) { cb = table ? *table : m
 
 const media_module_state *media_state() { return &mod; }
 
+int media_player_state() { return mod.player_state; }
+
 bool scan_running() { return walk.running; }
 
 int media_send(const uint8_t *payload, int length)

@@ -90,6 +90,8 @@ void media_set_callbacks(const media_callbacks *table);
 void media_on_report(const uint8_t *frame, int length);
 void media_step();
 const media_module_state *media_state();
+// The module's player state alone (5 while recording), for the hardware panel.
+int media_player_state();
 
 void scan_start();
 void scan_cancel();
