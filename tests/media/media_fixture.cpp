@@ -110,13 +110,30 @@ void MediaTest::pass()
 
 void MediaTest::advance(uint32_t ms) { fake_now += ms; }
 
+namespace {
+std::string base_dir; // fixed at the first call (the app fixture changes TMPDIR later)
+
+// The folders the tests made go when the program ends.
+struct folders_env : ::testing::Environment {
+    void TearDown() override
+    {
+        std::error_code ec;
+        if (!base_dir.empty())
+            std::filesystem::remove_all(base_dir, ec);
+    }
+};
+const ::testing::Environment *folders = ::testing::AddGlobalTestEnvironment(new folders_env);
+} // namespace
+
 std::string fresh_dir(const char *name)
 {
     namespace fs = std::filesystem;
-    const char *tmp = getenv("TMPDIR");
-    std::string base =
-        std::string(tmp && *tmp ? tmp : "/tmp") + "/kl57_media_test_" + std::to_string(getpid());
-    std::string dir = base + "/" + name;
+    if (base_dir.empty()) {
+        const char *tmp = getenv("TMPDIR");
+        base_dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/kl57_media_test_" +
+                   std::to_string(getpid());
+    }
+    std::string dir = base_dir + "/" + name;
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
