@@ -9,8 +9,20 @@ scripts/deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)"
 
+# The simulator's USB disk: a small folder of music files (KL57_MEDIA=DIR serves
+# another folder instead).
+if [ -z "${KL57_MEDIA:-}" ]; then
+  KL57_MEDIA=build/media-sample
+  for f in "Welcome.mp3" "Live Set/Intro.mp3" "Live Set/Opening Song.mp3" "Live Set/Encore.flac" \
+      "Studio/Take 1.wav" "Studio/Take 2.wav" "Studio/Demos/Sketch.mp3" "Ambient/Drift.ape"; do
+    mkdir -p "$KL57_MEDIA/$(dirname "$f")"
+    [ -e "$KL57_MEDIA/$f" ] || head -c 48000 /dev/zero >"$KL57_MEDIA/$f"
+  done
+fi
+export KL57_MEDIA
+
 run_inside='
-  build/sim/kl57-sim & sim=$!
+  build/sim/kl57-sim --media "$KL57_MEDIA" & sim=$!
   # The program probes for a local datacenter at start: let the simulator bind first.
   for i in $(seq 1 50); do
     ss -lun 2>/dev/null | grep -q ":8086 " && break

@@ -41,6 +41,7 @@ struct sim_options {
     int silence_start_ms = -1; // from start: a window with no traffic at all
     int silence_ms = 0;
     bool fault_in = true, fault_out = true;
+    std::string media_dir; // --media: the folder the media module serves as its USB disk
 };
 
 // Reads the options of the command line; false (with a message) on a bad one.

@@ -22,6 +22,7 @@
 #include "sim/sim_settings.h"
 #include "sim/sim_groups.h"
 #include "sim/sim_panel.h"
+#include "sim/sim_media.h"
 
 sim_control_options sim_control_opts;
 
@@ -303,6 +304,7 @@ void sim_control_usage()
            "Commands:\n%s%s",
            help_text, sim_panel_help);
     sim_groups_usage();
+    fputs(sim_media_usage(), stdout);
 }
 
 bool sim_control_start(sim_state *sim)
@@ -443,8 +445,11 @@ bool sim_control_run(sim_state *sim, const char *line, std::string *reply)
         *reply += sim_settings_help();
         *reply += sim_groups_help();
         *reply += sim_panel_help;
+        *reply += sim_media_usage();
         return true;
     }
+    if (!strcmp(cmd, "media"))
+        return sim_media_run(sim, args, reply);
     if (int r = sim_settings_command(sim, cmd, args, reply); r >= 0)
         return r == 1;
     if (int r = sim_groups_command(cmd, args, reply))

@@ -13,6 +13,7 @@
 #include "sim/sim_settings.h"
 #include "sim/sim_groups.h"
 #include "sim/sim_panel.h"
+#include "sim/sim_media.h"
 
 namespace {
 
@@ -175,6 +176,8 @@ void sim_handle_frame(sim_state *sim, int client, const uint8_t *frame, int leng
     const uint8_t *pl = frame + 3;
     int n = length - 5;
     if (sim_scene_frame(sim, client, code, pl, n))
+        return;
+    if (sim_media_frame(sim, client, code, pl, n))
         return;
     switch (code) {
     case MSG_IDENT: send_ident(sim, client); break;

@@ -15,6 +15,7 @@
 #include "platform/ring.h"
 #include "sim/sim.h"
 #include "sim/sim_reports.h"
+#include "sim/sim_media.h"
 
 struct delayed {
     delayed *next;
@@ -349,6 +350,11 @@ bool sim_open(sim_state *sim, const sim_options &opts)
     if (!sim->scratch)
         sim->scratch = ring_create(2048, false);
     sim->open_error[0] = 0;
+    if (!opts.media_dir.empty() && !sim_media_open(opts.media_dir.c_str())) {
+        snprintf(sim->open_error, sizeof sim->open_error, "--media %s: not a folder",
+                 opts.media_dir.c_str());
+        return false;
+    }
     bool own_address = opts.address != 0;
     sim->udp_fd = listen_socket(SOCK_DGRAM, own_address ? opts.address : htonl(INADDR_ANY),
                                 &sim->opt.udp_port, own_address);
@@ -437,6 +443,7 @@ void sim_step(sim_state *sim, int wait_ms)
     }
     flush_delayed(sim, now);
     sim_reports_resend(sim, now);
+    sim_media_step(sim, now);
     if (now - sim->last_meter_ms >= (uint32_t)sim->opt.meter_ms) {
         sim->last_meter_ms = now;
         sim_animate(sim, now);
@@ -474,4 +481,5 @@ void sim_close(sim_state *sim)
     ring_free(sim->scratch);
     sim->scratch = nullptr;
     sim_reports_forget(sim);
+    sim_media_close();
 }

@@ -48,6 +48,10 @@ void sim_usage(const char *prog)
            "  --delay MS           hold every reply MS milliseconds\n"
            "  --silence START:LEN  no traffic at all from START ms after start for LEN ms\n"
            "  --faults in|out|both directions the faults apply to (both)\n"
+           "  --media DIR          the media module serves DIR as its USB disk (music files\n"
+           "                       .mp3 .wav .wma .ape .flac and folders; recordings are\n"
+           "                       written there); without it the simulator has no media\n"
+           "                       module and sends no media reports\n"
            "  --help               this text\n"
            "  --version            the release and UI version\n",
            prog);
@@ -179,6 +183,10 @@ bool sim_parse_args(int argc, char **argv, sim_options *o, bool *help)
                 o->fault_in = strcmp(v, "out") != 0;
                 o->fault_out = strcmp(v, "in") != 0;
             }
+        } else if (!strcmp(a, "--media")) {
+            ok = v && *v;
+            if (ok)
+                o->media_dir = v;
         } else if (int c = sim_control_option(a, v)) {
             ok = c > 0;
             takes = c == 2;
