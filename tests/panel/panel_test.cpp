@@ -1,8 +1,10 @@
 // The hardware panel on the whole program: keys, faders and encoders as exact
 // parameter writes, LED words and motor positions as exact code-99 pairs.
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
+#include "../app/app_fixture.h"
 #include "app/overlay.h"
 #include "app/page.h"
 #include "app/panel/panel.h"
@@ -14,7 +16,6 @@
 #include "app/protocol/sync_queues.h"
 #include "app/scenes/scene_ops.h"
 #include "app/shell_hooks.h"
-#include "../app/app_fixture.h"
 #include "gui/event.h"
 #include "gui/headless.h"
 #include "gui/obj.h"
@@ -490,6 +491,27 @@ TEST_F(panel_test, lock_mask_dims_the_window)
         after += brightness(gui::headless_pixel(test_display(), gui::coord(x), 150));
     EXPECT_LT(after, before * 3 / 4);
     lock_mode_set(0);
+}
+
+} // namespace
+
+namespace {
+
+// TAKE_OVER_PANEL=yes in the program's ini file switches take over on; any
+// other value leaves the option as the command line and dialog set it.
+TEST_F(panel_test, take_over_panel_from_the_ini_file)
+{
+    for (const char *value : {"no", "yes"}) {
+        FILE *f = std::fopen("nativecfg.ini", "w");
+        ASSERT_NE(f, nullptr);
+        std::fprintf(f, "[app]\nTAKE_OVER_PANEL=%s\n", value);
+        std::fclose(f);
+        g_store_options.take_over_panel = false;
+        panel_install();
+        EXPECT_EQ(g_store_options.take_over_panel, value[0] == 'y') << value;
+    }
+    std::remove("nativecfg.ini");
+    g_store_options.take_over_panel = true;
 }
 
 } // namespace
