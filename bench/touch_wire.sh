@@ -48,7 +48,7 @@ python3 "$root/bench/xtest_drag.py" $((X + 238)) $((Y + 122)) 10 "$moves" "$inte
 sleep 0.5
 grep " $FADER_IN3=" "$work/sim.log" | cut -d' ' -f1 >"$work/writes"
 # Each move against the first write that arrived after it. The first move is left
-# out: it only takes the knob past its drag threshold, so no write of its own.
+# out: no write of its own follows it (one write comes before its time stamp).
 awk 'NR == FNR { w[n++] = $1; next }
      FNR == 1 { next }
      { t = $2; while (i < n && w[i] < t) i++; if (i < n) print (w[i] - t) * 1000; else miss++ }
