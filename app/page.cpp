@@ -603,7 +603,22 @@ namespace {
 page_registrar main_page_reg(&main_page_desc);
 } // namespace
 
+namespace {
+bool tree_building;
+void page_tree_build();
+} // namespace
+
+bool page_tree_building() { return tree_building; }
+
 void page_tree_create()
+{
+    tree_building = true;
+    page_tree_build();
+    tree_building = false;
+}
+
+namespace {
+void page_tree_build()
 {
     obj *v = gui::class_new_object(&page_view_class, gui::screen_active());
     if (!v)
@@ -623,3 +638,4 @@ void page_tree_create()
     host_set_show_on_add(main_host, true);
     host_add_page(main_host, PAGE_HOME);
 }
+} // namespace

@@ -145,6 +145,9 @@ void page_name(gui::obj *view, uint8_t index, const char *text, bool recursive);
 void page_mode_name(gui::obj *view, uint8_t index, const char *text, bool recursive);
 
 // ---- the root of the tree
+// True while page_tree_create adds the pages: each is shown in passing as it is
+// added, which must not start what showing it for the user starts.
+bool page_tree_building();
 extern gui::obj *root_view; // page 1 on the active screen
 extern gui::obj *main_host; // inside root_view; adding a page shows it
 // Page 1: its only child is main_host. Registered by this module at start.

@@ -1082,7 +1082,7 @@ void page_on_hide(obj *view)
 void page_on_show(obj *view)
 {
     auto *st = static_cast<player_page *>(gui::obj_user_data(view));
-    if (!st)
+    if (!st || page_tree_building())
         return;
     toast_hide();
     int source = module_source();

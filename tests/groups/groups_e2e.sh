@@ -127,18 +127,18 @@ shot dca_page
 
 # ---- 2. the mute group page: group 2, input 3, MUTE.
 start_kl57 --page set_mute_group
-click 639 239
-wait_for 5 near 560 222 20 6 49 154 255 || { shot mg_failed; fail "group 2 is not chosen"; }
-click 459 344
+click 743 233
+wait_for 5 near 700 222 20 6 49 154 255 || { shot mg_failed; fail "group 2 is not chosen"; }
+click 594 338
 wait_for 5 word_is "$MG2_WORD0" 0x0004 || fail "input 3 is not in mute group 2: $(ctl "get $MG2_WORD0")"
-click 639 289
+click 743 283
 wait_for 5 word_is "$MG2_ON" 0x0001 || fail "MUTE did not switch group 2 on"
 wait_for 5 word_is "$IN3_ON" 0x0000 || fail "input 3 is not muted: $(ctl "get $IN3_ON")"
 shot mute_group_page
 
 # ---- 3. the copy page: input 1 to inputs 2..20, then a copy that fails.
 # Target tile i (input i + 1) sits in column i % 8, row i / 8.
-tile() { click $((180 + 145 * ($1 % 8))) $((344 + 56 * ($1 / 8))); }
+tile() { click $((379 + 117 * ($1 % 8))) $((338 + 56 * ($1 / 8))); }
 ctl "set $IN1_C20 0x0345 $IN1_C40 0x0101" >/dev/null || fail "the simulator took no set"
 start_kl57 --page set_copy
 i=1
@@ -147,8 +147,8 @@ while [ "$i" -le 19 ]; do
     i=$((i + 1))
 done
 t0=$(date +%s%N)
-click 332 280
-wait_for 10 text_in 400 265 240 30 green || { shot copy_failed; fail "no green \"Copy finished!\""; }
+click 545 274
+wait_for 10 text_in 620 260 400 30 green || { shot copy_failed; fail "no green \"Copy finished!\""; }
 t1=$(date +%s%N)
 # The program's own figure (click to result shown) and the one seen from outside.
 {
@@ -162,7 +162,7 @@ done
 shot copy_finished
 # The labels empty a second later; then the mixer stops acknowledging and a
 # copy to input 5 alone fails.
-no_green() { ! text_in 400 265 240 30 green; }
+no_green() { ! text_in 620 260 400 30 green; }
 wait_for 5 no_green || fail "the status did not empty"
 ctl "acks off" >/dev/null || fail "the simulator took no acks off"
 i=1
@@ -170,8 +170,8 @@ while [ "$i" -le 19 ]; do
     [ "$i" -eq 4 ] || tile "$i"
     i=$((i + 1))
 done
-click 332 280
-wait_for 15 text_in 400 265 320 30 red || { shot copy_fail_failed; fail "no red failure after an unacknowledged copy"; }
+click 545 274
+wait_for 15 text_in 620 260 400 30 red || { shot copy_fail_failed; fail "no red failure after an unacknowledged copy"; }
 shot copy_failed_shown
 ctl "acks on" >/dev/null
 
