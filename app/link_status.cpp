@@ -21,6 +21,7 @@ constexpr int SYNC_MIN_ITEMS = 100;
 
 gui::timer *refresh_timer;
 bool demo_chosen;
+bool offline_shown = true;
 char shown[320];
 char text[320];
 uint32_t last_target;
@@ -136,25 +137,41 @@ const char *link_status_text()
         if (target)
             demo_chosen = false;
     }
-    if (link_alive)
+    // The text follows the state the icon shows, never the watchdog's flag
+    // ahead of it.
+    bool online = shell_online();
+    if (online)
         quiet_since = now;
 
     int pct = link_sync_percent();
     if (link_type == LINK_STOPPED)
         std::snprintf(text, sizeof text, "%s", lang_text("设备不兼容"));
-    else if (link_type == LINK_DEMO || (link_type == LINK_UDP && demo_chosen && !target))
+    else if (link_demo_mode())
         std::snprintf(text, sizeof text, "%s", lang_text("演示"));
-    else if (link_alive && pct >= 0)
+    else if (online && pct >= 0)
         std::snprintf(text, sizeof text, lang_text("同步 %d %%"), pct);
-    else if (link_alive)
+    else if (online)
         std::snprintf(text, sizeof text, "%s", lang_text("在线"));
     else
         offline_text(now);
     return text;
 }
 
+bool link_demo_mode()
+{
+    return link_type == LINK_DEMO || (link_type == LINK_UDP && demo_chosen && !target_ip.load());
+}
+
+bool link_offline() { return !shell_online() && !link_demo_mode(); }
+
 void link_status_refresh()
 {
+    bool offline = link_offline();
+    if (offline != offline_shown) {
+        offline_shown = offline;
+        if (g_shell.offline_changed)
+            g_shell.offline_changed();
+    }
     const char *t = link_status_text();
     if (std::strcmp(t, shown) == 0)
         return;

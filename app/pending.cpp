@@ -17,6 +17,8 @@ PENDING void media_on_report(const uint8_t *, int) { }
 PENDING int lock_mode = 0;
 PENDING void panel_encoder(int, uint16_t) { }
 
+PENDING void device_list_link_up() { }
+
 PENDING void scene_scramble(uint8_t *, size_t) { }
 
 PENDING void player_register_scanner() { }

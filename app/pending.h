@@ -26,6 +26,9 @@ gui::obj *device_list_layer();
 extern int lock_mode;
 void panel_encoder(int encoder, uint16_t value);
 
+// The link to a mixer came up: the device list remembers the mixer chosen last.
+void device_list_link_up();
+
 // Scene files: the byte scramble applied on writing and undone on reading (the
 // same operation both ways).
 void scene_scramble(uint8_t *bytes, size_t length);

@@ -20,9 +20,16 @@ struct shell_hooks {
     // Registers a stand-in for every page id that no real page registered; called
     // once at start before the page table is finished.
     void (*register_stand_ins)();
+    // The link came up or went down, or demonstration mode was entered or left
+    // (the offline banner follows).
+    void (*offline_changed)();
 };
 
 extern shell_hooks g_shell;
 
+// The one link state the top bar's icon, its text and the offline state show:
+// records it, clears the read-finished flag when the link goes down, and calls
 // g_shell.set_online(online) when set.
 void shell_set_online(bool online);
+// The state last given to shell_set_online.
+bool shell_online();

@@ -13,6 +13,7 @@
 #include "app/link/probe.h"
 #include "app/link_status.h"
 #include "app/main_loop.h"
+#include "app/offline_banner.h"
 #include "app/page.h"
 #include "app/pending.h"
 #include "app/protocol/lang.h"
@@ -118,6 +119,7 @@ void app_shutdown()
     edit_button_hide();
     wheel_detach();
     link_status_stop();
+    offline_banner_remove();
     link_close();
 }
 
@@ -178,6 +180,7 @@ int app_init(int argc, char **argv)
 
     wheel_attach();
     link_status_start();
+    offline_banner_install();
     supervise_start();
     return CMD_GO_ON;
 }

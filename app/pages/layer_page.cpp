@@ -281,8 +281,14 @@ void meter_request(gui::timer *t)
 void meter_show(gui::timer *t)
 {
     layer_panel *p = shown_panel(static_cast<layer_state *>(gui::timer_user_data(t)));
-    if (!p || !meters_live())
+    if (!p)
         return;
+    if (!meters_live()) {
+        // Nothing reaches us from the mixer: no level is known.
+        for (int i = 0; i < p->count; i++)
+            strip_set_meter_value(p->strips[i], -1, 0);
+        return;
+    }
     for (int i = 0; i < p->count; i++) {
         obj *o = p->strips[i];
         unsigned kind = kind_of(o), index = index_of(o);

@@ -603,8 +603,10 @@ TEST_F(Layer, MetersRunOnlyOnALiveLinkAfterTheFullRead)
 
     bool alive = link_alive;
     uint8_t complete = status_table[STATUS_READ_COMPLETE];
+    bool latch = read_finished_latch;
     link_alive = true;
     status_table[STATUS_READ_COMPLETE] = 1;
+    read_finished_latch = true;
     console_run(200);
     std::vector<int> reads = console_take_reads();
     for (int want = 2; want <= 8; want++) // inputs 1..13
@@ -624,6 +626,12 @@ TEST_F(Layer, MetersRunOnlyOnALiveLinkAfterTheFullRead)
     console_run(100);
     EXPECT_EQ(strip_get_meter_value(strip_of(CH_OUTPUT, 16), 1), 110);
     EXPECT_EQ(strip_get_meter_value(strip_of(CH_DCA, 0), 0), 0);
+    // The link goes down: the meters show no level, not the last one.
+    read_finished_latch = false;
+    console_run(40);
+    EXPECT_EQ(strip_get_meter_value(strip_of(CH_OUTPUT, 16), 1), 0);
+    EXPECT_EQ(strip_get_meter_value(strip_of(CH_OUTPUT, 16), 0), 0);
+    read_finished_latch = true;
     // Hidden (a page without meters shown): no more reads.
     show_channel_page(CH_DCA, 0);
     console_run(40);
@@ -633,6 +641,7 @@ TEST_F(Layer, MetersRunOnlyOnALiveLinkAfterTheFullRead)
     EXPECT_EQ(meter_reads(), std::vector<int> {});
     link_alive = alive;
     status_table[STATUS_READ_COMPLETE] = complete;
+    read_finished_latch = latch;
     param_store[2] = param_store[2862] = 0;
 }
 
