@@ -26,6 +26,10 @@ gui::obj *device_list_layer();
 extern int lock_mode;
 void panel_encoder(int encoder, uint16_t value);
 
+// One notch of the window's wheel (+1 up, -1 down): the control under the
+// pointer, else the panel's encoder 2 (app/pages/wheel.cpp).
+void wheel_turned(int direction);
+
 // The link to a mixer came up: the device list remembers the mixer chosen last.
 void device_list_link_up();
 

@@ -16,8 +16,8 @@
 #include "app/protocol/sync_queues.h"
 #include "app/shell_hooks.h"
 #include "gui/display.h"
-#include "gui/obj.h"
 #include "gui/headless.h"
+#include "gui/obj.h"
 #include "gui/timer.h"
 #include "platform/link.h"
 #include "platform/window.h"
@@ -70,10 +70,14 @@ struct page_shot {
     int a, b;
 };
 constexpr page_shot page_shots[] = {
-    {"layer", nullptr, 0, -1},         {"input", nullptr, CH_INPUT, 0},
-    {"efx", nullptr, CH_FX, 0},        {"output", nullptr, CH_OUTPUT, 16},
-    {"dca", nullptr, CH_DCA, 0},       {"in_charts", "input", CH_INPUT, 0},
-    {"outcomp", "output", CH_OUTPUT, 16}, {"chinfo", "output", CH_OUTPUT, 0},
+    {"layer", nullptr, 0, -1},
+    {"input", nullptr, CH_INPUT, 0},
+    {"efx", nullptr, CH_FX, 0},
+    {"output", nullptr, CH_OUTPUT, 16},
+    {"dca", nullptr, CH_DCA, 0},
+    {"in_charts", "input", CH_INPUT, 0},
+    {"outcomp", "output", CH_OUTPUT, 16},
+    {"chinfo", "output", CH_OUTPUT, 0},
     {"outlink", "output", CH_OUTPUT, 0},
 };
 

@@ -64,9 +64,9 @@ void wheel_key(gui::event *e)
 {
     uint32_t key = gui::event_key(e);
     if (key == gui::key_left)
-        panel_encoder(2, 1);
+        wheel_turned(+1);
     else if (key == gui::key_right)
-        panel_encoder(2, uint16_t(-1));
+        wheel_turned(-1);
 }
 
 } // namespace

@@ -52,6 +52,7 @@ near() {
 # pattern of the 4 hex digits).
 wait_write() { wait_for 5 grep -q " $1=$2" "$out/sim.log"; }
 writes_of() { ctl "writes $1"; }
+more_writes() { [ "$(writes_of "$1")" -gt "$2" ]; }
 
 # Identifiers (the mixer's numbering): input i code c is 63 + 72 i + c; DCA d
 # code c is 4756 + 9 d + c.
@@ -129,14 +130,25 @@ wait_write "$IN14_SOLO" '0x[048c]4b0' || fail "SOLO sent no solo word for input 
 wait_write "$IN14_SOLO2" '0x[048c]4b0' || fail "SOLO sent no second solo word for input 14"
 shot layer2_mute_solo
 
-# ---- 4. the pan: a tap selects it (no write), a wheel step moves it.
+# ---- 4. the pan: a tap selects it (no write); a wheel step over nothing that
+#      steps (the empty right of the top bar) is the panel's encoder and moves
+#      the selected pan; a wheel step over another strip's fader moves that
+#      fader and leaves the pan alone.
 pan_writes=$(writes_of "$IN14_PAN")
 click "$STRIP1_X" "$PAN_Y"
-xdotool mousemove --window "$win" 640 600 click 4
+xdotool mousemove --window "$win" 1000 20 click 4
 wait_write "$IN14_PAN" '0x006[35]' || fail "the wheel did not step the selected pan"
 [ "$(writes_of "$IN14_PAN")" -eq $((pan_writes + 1)) ] ||
     fail "selecting the pan wrote it: $(grep " $IN14_PAN=" "$out/sim.log")"
 shot layer2_pan
+# Layer 2's third strip is input 16; its fader's track runs down the strip.
+IN16_FADER=$((63 + 72 * 15 + 12))
+fader_writes=$(writes_of "$IN16_FADER")
+pan_writes=$(writes_of "$IN14_PAN")
+xdotool mousemove --window "$win" $((2 * 141 + 70)) 560 click 4
+wait_for 5 more_writes "$IN16_FADER" "$fader_writes" ||
+    fail "the wheel over input 16's fader did not move it"
+[ "$(writes_of "$IN14_PAN")" -eq "$pan_writes" ] || fail "the wheel over a fader moved the pan"
 
 # ---- 5. DCA 1's solo reported as 0x8000 (shown off): SOLO switches it on and
 # every channel solo off first.
