@@ -310,6 +310,7 @@ void demo_clicked(gui::event *)
 void cancel_pressed(gui::event *e)
 {
     if (overlay && overlay->had_link) {
+        print_message("device list: closed; the link stays\n");
         close_overlay();
         return;
     }

@@ -21,7 +21,6 @@ constexpr int SYNC_MIN_ITEMS = 100;
 
 gui::timer *refresh_timer;
 bool demo_chosen;
-bool offline_shown = true;
 char shown[320];
 char text[320];
 uint32_t last_target;
@@ -166,12 +165,10 @@ bool link_offline() { return !shell_online() && !link_demo_mode(); }
 
 void link_status_refresh()
 {
-    bool offline = link_offline();
-    if (offline != offline_shown) {
-        offline_shown = offline;
-        if (g_shell.offline_changed)
-            g_shell.offline_changed();
-    }
+    // The banner follows whatever changed the state (the link, DEMO, a new
+    // target); it redraws only when it comes or goes.
+    if (g_shell.offline_changed)
+        g_shell.offline_changed();
     const char *t = link_status_text();
     if (std::strcmp(t, shown) == 0)
         return;

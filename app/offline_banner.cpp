@@ -41,7 +41,7 @@ void offline_banner_refresh()
     bool show = link_offline();
     if (show && !banner)
         make_banner();
-    if (banner)
+    if (banner && gui::obj_has_flag(banner, gui::flag_hidden) == show)
         gui::obj_show(banner, show);
 }
 
