@@ -9,6 +9,7 @@
 #   5. LAYER3, then SOLO of DCA 1 while the mixer reports its solo as 0x8000
 #      (shown off): the group's solo comes on (1200), input 14's solo goes off.
 #   6. The simulator switches input 14 back on: the MUTE button follows.
+#   7. The simulator stops: the offline line shows; it starts again: the line goes.
 # Usage: layer_e2e.sh KL57 KL57_SIM OUTDIR      (exit 77: skipped)
 set -u
 kl57=$1
@@ -171,6 +172,25 @@ wait_for 5 near "$BOX_X" "$MUTE_PROBE_Y" 20 6 255 0 0 || fail "MUTE of input 14 
 ctl "set $IN14_ON 1" >/dev/null
 wait_for 5 near "$BOX_X" "$MUTE_PROBE_Y" 20 6 74 73 74 || fail "MUTE did not follow the mixer"
 shot layer2_unmuted
+
+# ---- 7. The mixer stops answering: after the watchdog the foot of the window
+#      says plainly that changes do not reach it; when it answers again the
+#      line goes.
+banner_shown() {
+    set -- $(colour_at 600 747 20 3)
+    [ $# -eq 3 ] && [ "$1" -gt 150 ] && [ "$2" -lt 70 ]
+}
+banner_shown && fail "the offline line shows while the mixer answers"
+kill "$sim_pid"
+wait "$sim_pid" 2>/dev/null
+sim_pid=
+wait_for 15 banner_shown || { shot offline_failed; fail "no offline line after the mixer stopped"; }
+shot offline
+"$sim" --control-socket "$out/sim.sock" --log-frames --no-meters >"$out/sim2.log" 2>&1 &
+sim_pid=$!
+wait_for 20 sh -c '! { set -- $(import -window root -crop 20x3+600+747 +repage -resize 1x1\! -depth 8 txt:- 2>/dev/null | sed -n "s/^0,0: *(\([0-9]*\),\([0-9]*\),.*/\1 \2/p"); [ "$1" -gt 150 ] && [ "$2" -lt 70 ]; }' ||
+    { shot online_failed; fail "the offline line stays after the mixer came back"; }
+shot back_online
 
 kill -0 "$kl57_pid" 2>/dev/null || fail "kl57 ended"
 cleanup
