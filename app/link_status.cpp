@@ -16,6 +16,8 @@
 namespace {
 
 constexpr uint32_t REFRESH_MS = 250;
+// A link quiet for less than this is still being made ("connecting").
+constexpr uint32_t CONNECTING_MS = 2000;
 // A read of fewer parameters is a heartbeat or a page's refresh, not a full read.
 constexpr int SYNC_MIN_ITEMS = 100;
 
@@ -48,7 +50,7 @@ const char *addr_text(uint32_t addr)
 void no_answer(const char *peer, uint32_t now)
 {
     uint32_t s = (now - quiet_since) / 1000;
-    if (s < 2)
+    if (now - quiet_since < CONNECTING_MS)
         std::snprintf(text, sizeof text, lang_text("正在连接 %s"), peer);
     else
         std::snprintf(text, sizeof text, lang_text("%s 已 %u 秒无应答"), peer, (unsigned)s);
@@ -163,13 +165,21 @@ bool link_demo_mode()
 
 bool link_offline() { return !shell_online() && !link_demo_mode(); }
 
+bool link_connecting()
+{
+    // Without a mixer chosen there is nothing being connected to.
+    if (link_type == LINK_UDP && !target_ip.load())
+        return false;
+    return !shell_online() && tick_ms() - quiet_since < CONNECTING_MS;
+}
+
 void link_status_refresh()
 {
+    const char *t = link_status_text();
     // The banner follows whatever changed the state (the link, DEMO, a new
     // target); it redraws only when it comes or goes.
     if (g_shell.offline_changed)
         g_shell.offline_changed();
-    const char *t = link_status_text();
     if (std::strcmp(t, shown) == 0)
         return;
     std::snprintf(shown, sizeof shown, "%s", t);

@@ -23,3 +23,5 @@ bool link_demo_mode();
 // No link up and not in demonstration mode: nothing the user changes reaches a
 // mixer (the offline banner shows, scene operations are refused).
 bool link_offline();
+// The first seconds of a link being made (the text says "connecting").
+bool link_connecting();

@@ -38,7 +38,9 @@ void make_banner()
 
 void offline_banner_refresh()
 {
-    bool show = link_offline();
+    // Not in the first seconds of making a link: a mixer that is about to
+    // answer is no news.
+    bool show = link_offline() && !link_connecting();
     if (show && !banner)
         make_banner();
     if (banner && gui::obj_has_flag(banner, gui::flag_hidden) == show)

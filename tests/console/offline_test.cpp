@@ -39,13 +39,20 @@ TEST_F(Offline, BannerShowsWhileNoLinkIsUpOutsideDemonstrationMode)
     target_ip.store(htonl(0x7F000002u));
     shell_set_online(false);
     link_status_refresh();
+    // Not in the first seconds of making the link.
+    EXPECT_FALSE(offline_banner_shown());
+    console_run(2100);
+    link_status_refresh();
     ASSERT_TRUE(offline_banner_shown());
     EXPECT_STREQ(gui::label_text(offline_banner_obj()), "离线: 更改不会发送到调音台");
     // Touches go through it to the page.
     EXPECT_FALSE(gui::obj_has_flag(offline_banner_obj(), gui::flag_clickable));
     shell_set_online(true);
     EXPECT_FALSE(offline_banner_shown());
+    link_status_refresh();
     shell_set_online(false);
+    console_run(2100);
+    link_status_refresh();
     EXPECT_TRUE(offline_banner_shown());
     // DEMO chosen in the device list: no mixer is expected, nothing is said.
     target_ip.store(0);
