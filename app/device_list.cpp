@@ -21,6 +21,7 @@
 #include "app/protocol/lang.h"
 #include "app/protocol/param_store.h"
 #include "app/protocol/text_msg.h"
+#include "app/shell_hooks.h"
 #include "gui/button.h"
 #include "gui/display.h"
 #include "gui/event.h"
@@ -55,11 +56,31 @@ struct overlay_state {
     gui::group *keys;        // Enter, Esc and the arrows reach the layer through it
     gui::group *keys_before; // the keypad's group before the list opened
     bool typing;             // a text entry over the address box is open
+    bool had_link;           // a mixer was chosen when the list opened: Esc keeps it
     char typed[64];
     last_mixer last;
 };
 
 overlay_state *overlay = nullptr;
+
+// The mixer connected to last, kept once its link has come up: an address
+// where nothing answers is never offered first next time.
+struct pending_mixer {
+    bool waiting;
+    uint32_t addr;
+    uint16_t port;
+    char name[32];
+};
+pending_mixer pending;
+
+// Leaves the mixer of now, for another one or for demonstration mode.
+void drop_link()
+{
+    target_ip.store(0);
+    link_alive = false;
+    shell_set_online(false);
+    sync_reset();
+}
 
 gui::obj *text_button(gui::obj *parent, const char *text)
 {
@@ -224,10 +245,14 @@ bool connect_checked()
     if (device_selected < 0 || device_selected >= device_count)
         return false;
     found_device chosen = device_list[device_selected];
+    drop_link();
     use_udp_link();
     if (!device_list_connect())
         return false;
-    last_mixer_save(chosen.addr, chosen.port, chosen.name);
+    pending.waiting = true;
+    pending.addr = chosen.addr;
+    pending.port = chosen.port;
+    std::snprintf(pending.name, sizeof pending.name, "%s", chosen.name);
     char addr[INET_ADDRSTRLEN];
     inet_ntop(AF_INET, &chosen.addr, addr, sizeof addr);
     print_message("device list: connecting to %s port %u\n", addr, (unsigned)link_udp_port);
@@ -275,8 +300,21 @@ void connect_clicked(gui::event *)
 void demo_clicked(gui::event *)
 {
     print_message("device list: closed without a mixer (demo)\n");
+    pending.waiting = false;
+    drop_link();
     link_status_set_demo(true);
     close_overlay();
+}
+
+// Esc: the list closes; a mixer chosen before stays connected.
+void cancel_pressed(gui::event *e)
+{
+    if (overlay && overlay->had_link) {
+        print_message("device list: closed; the link stays\n");
+        close_overlay();
+        return;
+    }
+    demo_clicked(e);
 }
 
 void move_check(int step)
@@ -370,15 +408,14 @@ gui::obj *plain_row(gui::obj *parent)
 
 void device_list_open()
 {
-    target_ip.store(0);
-    link_alive = false;
-    sync_reset();
+    // Looking at the list keeps the link: only CONNECT or DEMO leave it.
     device_list_on_connect = full_sync;
     if (overlay) {
         gui::obj_bring_to_front(overlay->layer);
         return;
     }
     overlay = new overlay_state {};
+    overlay->had_link = target_ip.load() != 0 || link_type != LINK_UDP;
     last_mixer_load(&overlay->last);
     gui::obj *layer = gui::obj_create(gui::screen_active());
     overlay->layer = layer;
@@ -395,7 +432,7 @@ void device_list_open()
     gui::set_pad_row(layer, 16);
     gui::obj_listen(layer, layer_deleted, gui::ev_delete, nullptr);
     gui::obj_listen(layer, key_pressed, gui::ev_key, nullptr);
-    gui::obj_listen(layer, demo_clicked, gui::ev_cancel, nullptr); // the keypad's Esc
+    gui::obj_listen(layer, cancel_pressed, gui::ev_cancel, nullptr); // the keypad's Esc
 
     gui::obj *panel = gui::obj_create(layer);
     gui::set_width(panel, gui::pct(35));
@@ -417,9 +454,9 @@ void device_list_open()
     gui::flex_align_set(header, gui::flex_align::space_between, gui::flex_align::center,
                         gui::flex_align::center);
     gui::obj *title = gui::label_create(header);
-    gui::label_set_text(title, lang_text("DEVICE LIST:"));
+    gui::label_set_text(title, lang_text("设备列表:"));
     gui::set_text_color(title, pal_white);
-    gui::obj_listen(text_button(header, "REFRESH"), refresh_clicked, gui::ev_clicked, nullptr);
+    gui::obj_listen(text_button(header, "重新搜索"), refresh_clicked, gui::ev_clicked, nullptr);
 
     gui::obj *list = gui::obj_create(panel);
     overlay->list = list;
@@ -476,8 +513,8 @@ void device_list_open()
     gui::obj *buttons = plain_row(panel);
     gui::flex_align_set(buttons, gui::flex_align::space_evenly, gui::flex_align::center,
                         gui::flex_align::center);
-    gui::obj_listen(text_button(buttons, "CONNECT"), connect_clicked, gui::ev_clicked, nullptr);
-    gui::obj_listen(text_button(buttons, "DEMO"), demo_clicked, gui::ev_clicked, nullptr);
+    gui::obj_listen(text_button(buttons, "连接"), connect_clicked, gui::ev_clicked, nullptr);
+    gui::obj_listen(text_button(buttons, "演示模式"), demo_clicked, gui::ev_clicked, nullptr);
 
     // The keyboard: the layer is the one object of a group of its own.
     overlay->keys = gui::group_create();
@@ -500,3 +537,11 @@ void device_list_open()
 bool device_list_is_open() { return overlay != nullptr; }
 
 gui::obj *device_list_layer() { return overlay ? overlay->layer : nullptr; }
+
+void device_list_link_up()
+{
+    if (!pending.waiting || link_type != LINK_UDP || target_ip.load() != pending.addr)
+        return;
+    pending.waiting = false;
+    last_mixer_save(pending.addr, pending.port, pending.name);
+}

@@ -16,6 +16,8 @@
 namespace {
 
 constexpr uint32_t REFRESH_MS = 250;
+// A link quiet for less than this is still being made ("connecting").
+constexpr uint32_t CONNECTING_MS = 2000;
 // A read of fewer parameters is a heartbeat or a page's refresh, not a full read.
 constexpr int SYNC_MIN_ITEMS = 100;
 
@@ -48,7 +50,7 @@ const char *addr_text(uint32_t addr)
 void no_answer(const char *peer, uint32_t now)
 {
     uint32_t s = (now - quiet_since) / 1000;
-    if (s < 2)
+    if (now - quiet_since < CONNECTING_MS)
         std::snprintf(text, sizeof text, lang_text("正在连接 %s"), peer);
     else
         std::snprintf(text, sizeof text, lang_text("%s 已 %u 秒无应答"), peer, (unsigned)s);
@@ -136,26 +138,48 @@ const char *link_status_text()
         if (target)
             demo_chosen = false;
     }
-    if (link_alive)
+    // The text follows the state the icon shows, never the watchdog's flag
+    // ahead of it.
+    bool online = shell_online();
+    if (online)
         quiet_since = now;
 
     int pct = link_sync_percent();
     if (link_type == LINK_STOPPED)
         std::snprintf(text, sizeof text, "%s", lang_text("设备不兼容"));
-    else if (link_type == LINK_DEMO || (link_type == LINK_UDP && demo_chosen && !target))
+    else if (link_demo_mode())
         std::snprintf(text, sizeof text, "%s", lang_text("演示"));
-    else if (link_alive && pct >= 0)
+    else if (online && pct >= 0)
         std::snprintf(text, sizeof text, lang_text("同步 %d %%"), pct);
-    else if (link_alive)
+    else if (online)
         std::snprintf(text, sizeof text, "%s", lang_text("在线"));
     else
         offline_text(now);
     return text;
 }
 
+bool link_demo_mode()
+{
+    return link_type == LINK_DEMO || (link_type == LINK_UDP && demo_chosen && !target_ip.load());
+}
+
+bool link_offline() { return !shell_online() && !link_demo_mode(); }
+
+bool link_connecting()
+{
+    // Without a mixer chosen there is nothing being connected to.
+    if (link_type == LINK_UDP && !target_ip.load())
+        return false;
+    return !shell_online() && tick_ms() - quiet_since < CONNECTING_MS;
+}
+
 void link_status_refresh()
 {
     const char *t = link_status_text();
+    // The banner follows whatever changed the state (the link, DEMO, a new
+    // target); it redraws only when it comes or goes.
+    if (g_shell.offline_changed)
+        g_shell.offline_changed();
     if (std::strcmp(t, shown) == 0)
         return;
     std::snprintf(shown, sizeof shown, "%s", t);

@@ -18,3 +18,10 @@ void link_status_refresh();
 void link_status_set_demo(bool demo);
 // Percent of the full read done, -1 when none runs.
 int link_sync_percent();
+// DEMO chosen in the device list, or the demonstration link.
+bool link_demo_mode();
+// No link up and not in demonstration mode: nothing the user changes reaches a
+// mixer (the offline banner shows, scene operations are refused).
+bool link_offline();
+// The first seconds of a link being made (the text says "connecting").
+bool link_connecting();

@@ -1,5 +1,7 @@
 #include "app/page.h"
 
+#include "app/app_state.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -81,7 +83,9 @@ void register_pages_finish()
             continue;
         }
         page_table[d.id] = d;
-        std::printf("register page: %s\n", d.name ? d.name : "");
+        // Start-up chatter: only at a diagnostic level above the default.
+        if (log_level >= 3)
+            std::printf("register page: %s\n", d.name ? d.name : "");
     }
     std::free(reg_list);
     reg_list = nullptr;

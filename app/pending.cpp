@@ -18,6 +18,10 @@ PENDING int lock_mode = 0;
 PENDING void panel_encoder(int, uint16_t) { }
 PENDING void panel_install() { }
 
+PENDING void device_list_link_up() { }
+
+PENDING void wheel_turned(int direction) { panel_encoder(2, direction > 0 ? 1 : uint16_t(-1)); }
+
 PENDING void scene_scramble(uint8_t *, size_t) { }
 
 PENDING void player_register_scanner() { }

@@ -30,6 +30,13 @@ void lock_mask_update();
 // Wires the hardware panel into the store's hooks (app/panel).
 void panel_install();
 
+// One notch of the window's wheel (+1 up, -1 down): the control under the
+// pointer, else the panel's encoder 2 (app/pages/wheel.cpp).
+void wheel_turned(int direction);
+
+// The link to a mixer came up: the device list remembers the mixer chosen last.
+void device_list_link_up();
+
 // Scene files: the byte scramble applied on writing and undone on reading (the
 // same operation both ways).
 void scene_scramble(uint8_t *bytes, size_t length);

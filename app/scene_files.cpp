@@ -1,10 +1,12 @@
 #include "app/scene_files.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <unistd.h>
 
 #include "app/pending.h"
 #include "app/protocol/lang.h"
@@ -81,19 +83,81 @@ char *read_scene_file(const char *path)
     return text;
 }
 
+// An export whose file already exists waits here for the user's answer
+// (scene_export_overwrite). Handed from the dialog thread by setting
+// last_export to exists after filling it; read on the main thread after that.
+char *waiting_path;
+char *waiting_text;
+
+// Why the last import could not read its file: an errno value, 0 for none.
+std::atomic<int> import_error {0};
+
+// The folder of the last file chosen, where the in-window path field starts.
+char last_folder[PATH_SIZE];
+std::atomic<bool> last_folder_set {false};
+
+void remember_folder(const char *path)
+{
+    // Written before the flag, read after it: the threads never overlap here,
+    // one dialog runs at a time.
+    const char *slash = std::strrchr(path, '/');
+    if (!slash || slash == path || size_t(slash - path) >= sizeof last_folder)
+        return;
+    std::memcpy(last_folder, path, size_t(slash - path));
+    last_folder[slash - path] = 0;
+    last_folder_set = true;
+}
+
+bool file_exists(const char *path) { return access(path, F_OK) == 0; }
+
+// Writes now, or, when a file is there and nobody has been asked about it,
+// waits for the answer. Takes both buffers.
+export_result write_or_ask(char *path, char *text, bool asked)
+{
+    if (!asked && file_exists(path)) {
+        waiting_path = path;
+        waiting_text = text;
+        return export_result::exists;
+    }
+    export_result r = write_scene_file(path, text) ? export_result::written : export_result::failed;
+    remember_folder(path);
+    std::free(path);
+    std::free(text);
+    return r;
+}
+
+// Reads a chosen file for the import; a file that cannot be read is said so.
+void read_into_mailbox(const char *path)
+{
+    errno = 0;
+    if (char *text = read_scene_file(path)) {
+        remember_folder(path);
+        import_mailbox_put(text);
+    } else {
+        import_error = errno ? errno : EIO;
+    }
+}
+
 void save_thread(char *text, unsigned long owner)
 {
     char path[PATH_SIZE];
     dialog_result r = file_dialog_run(true, lang_text("导出"), owner, path, sizeof path);
-    export_result result = export_result::cancelled;
-    if (r == dialog_result::chosen)
-        result = add_default_extension(path, sizeof path) && write_scene_file(path, text)
-                     ? export_result::written
-                     : export_result::failed;
-    else if (r == dialog_result::failed)
-        result = export_result::failed;
-    std::free(text);
-    last_export = result;
+    if (r != dialog_result::chosen) {
+        std::free(text);
+        last_export = r == dialog_result::failed ? export_result::failed : export_result::cancelled;
+        return;
+    }
+    // The dialog asked about the name it returned; a name that gains ".scn" here
+    // is another file, which nobody was asked about.
+    size_t before = std::strlen(path);
+    bool fits = add_default_extension(path, sizeof path);
+    char *copy = fits ? strdup(path) : nullptr;
+    if (!copy) {
+        std::free(text);
+        last_export = export_result::failed;
+        return;
+    }
+    last_export = write_or_ask(copy, text, std::strlen(path) == before);
 }
 
 void open_thread(unsigned long owner)
@@ -102,18 +166,17 @@ void open_thread(unsigned long owner)
     dialog_result r = file_dialog_run(false, lang_text("导入"), owner, path, sizeof path);
     if (r == dialog_result::failed) {
         import_mailbox_put(nullptr);
+        import_error = ECHILD; // the dialog program did not run
         return;
     }
     if (r != dialog_result::chosen)
         return;
-    if (char *text = read_scene_file(path))
-        import_mailbox_put(text);
+    read_into_mailbox(path);
 }
 
 void read_thread(char *path)
 {
-    if (char *text = read_scene_file(path))
-        import_mailbox_put(text);
+    read_into_mailbox(path);
     std::free(path);
 }
 
@@ -146,12 +209,12 @@ void entry_done(gui::obj *, uint16_t, uint8_t, void *user, const char *path)
         add_default_extension(p, PATH_SIZE);
         char *text = pe->text;
         pe->text = nullptr;
-        std::thread([p, text] {
-            last_export =
-                write_scene_file(p, text) ? export_result::written : export_result::failed;
-            std::free(p);
-            std::free(text);
-        }).detach();
+        // The field asks nothing itself: an existing file is asked about first.
+        if (file_exists(p)) {
+            last_export = write_or_ask(p, text, false);
+            return;
+        }
+        std::thread([p, text] { last_export = write_or_ask(p, text, true); }).detach();
     } else {
         std::thread(read_thread, p).detach();
     }
@@ -182,8 +245,11 @@ void path_entry_open(bool save, char *text)
     pe->layer = layer;
 
     const char *home = std::getenv("HOME");
-    char initial[PATH_SIZE];
-    std::snprintf(initial, sizeof initial, "%s/%s", home && *home ? home : ".",
+    char initial[PATH_SIZE + 16];
+    std::snprintf(initial, sizeof initial, "%s/%s",
+                  last_folder_set ? last_folder
+                  : home && *home ? home
+                                  : ".",
                   save ? "scene.scn" : "");
     gui::area a = gui::area_of((WINDOW_WIDTH - 800) / 2, (WINDOW_HEIGHT - 48) / 2, 800, 48);
     text_edit_open(entry_done, &a, nullptr, 0, 0, pe, initial);
@@ -209,6 +275,28 @@ void scene_export_start(const char *text)
 }
 
 export_result scene_export_result_take() { return last_export.exchange(export_result::none); }
+
+void scene_export_overwrite(bool overwrite)
+{
+    char *path = waiting_path, *text = waiting_text;
+    waiting_path = waiting_text = nullptr;
+    if (!path || !text) {
+        std::free(path);
+        std::free(text);
+        return;
+    }
+    if (!overwrite) {
+        std::free(path);
+        std::free(text);
+        last_export = export_result::cancelled;
+        return;
+    }
+    last_export = write_or_ask(path, text, true);
+}
+
+int scene_import_error_take() { return import_error.exchange(0); }
+
+const char *scene_last_folder() { return last_folder_set ? last_folder : ""; }
 
 void scene_import_start()
 {

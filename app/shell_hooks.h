@@ -30,9 +30,17 @@ struct shell_hooks {
     void (*scene_confirm)(bool is_call, int scene, void (*done)(int arg), int arg);
     // The strip number of the console strip at a screen point, -1 when none.
     int (*strip_at)(int x, int y);
+
+    // The link came up or went down, or demonstration mode was entered or left
+    // (the offline banner follows).
+    void (*offline_changed)();
 };
 
 extern shell_hooks g_shell;
 
+// The one link state the top bar's icon, its text and the offline state show:
+// records it, clears the read-finished flag when the link goes down, and calls
 // g_shell.set_online(online) when set.
 void shell_set_online(bool online);
+// The state last given to shell_set_online.
+bool shell_online();

@@ -13,6 +13,7 @@
 #include "app/link/probe.h"
 #include "app/link_status.h"
 #include "app/main_loop.h"
+#include "app/offline_banner.h"
 #include "app/page.h"
 #include "app/pending.h"
 #include "app/protocol/lang.h"
@@ -63,9 +64,9 @@ void wheel_key(gui::event *e)
 {
     uint32_t key = gui::event_key(e);
     if (key == gui::key_left)
-        panel_encoder(2, 1);
+        wheel_turned(+1);
     else if (key == gui::key_right)
-        panel_encoder(2, uint16_t(-1));
+        wheel_turned(-1);
 }
 
 } // namespace
@@ -118,6 +119,7 @@ void app_shutdown()
     edit_button_hide();
     wheel_detach();
     link_status_stop();
+    offline_banner_remove();
     link_close();
 }
 
@@ -179,6 +181,7 @@ int app_init(int argc, char **argv)
 
     wheel_attach();
     link_status_start();
+    offline_banner_install();
     supervise_start();
     return CMD_GO_ON;
 }

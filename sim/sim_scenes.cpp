@@ -116,6 +116,12 @@ void scene_save(sim_state *sim, int client, uint8_t n)
         std::memcpy(s.words, sim->words, sizeof s.words);
         std::memcpy(s.chan_names, sim->chan_names, sizeof s.chan_names);
         s.stored = true;
+        // The current scene changed for every client, the saving one included:
+        // each shows it in its scene page's title.
+        uint8_t pair[4];
+        frame_put16(pair, ID_CUR_SCENE);
+        frame_put16(pair + 2, n);
+        sim_report(sim, -1, pair, 1);
         send_status(sim);
         if (sim->opt.verbose)
             std::printf("sim: scene %d saved\n", n);

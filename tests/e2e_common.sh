@@ -26,3 +26,7 @@ wait_for() {
     return 0
 }
 ctl() { "$sim" --send "$out/sim.sock" "$@"; }
+# The programs start in the language the tests expect, whatever the locale of
+# the shell that runs them.
+unset LC_ALL
+export LC_MESSAGES=C.UTF-8

@@ -426,8 +426,15 @@ void meter_request(gui::timer *t)
 
 void meter_show(brief_state *st)
 {
-    if (!meters_live())
+    if (!meters_live()) {
+        // Nothing reaches us from the mixer: no level is known.
+        for (int i = 0; i < st->strip_count; i++) {
+            brief_strip *s = strip_data(st->strips[i]);
+            for (int m = 0; m < s->meter_count; m++)
+                meter_set_value(s->meters[m], 0);
+        }
         return;
+    }
     for (int i = 0; i < st->strip_count; i++) {
         brief_strip *s = strip_data(st->strips[i]);
         int byte;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "app/protocol/param_conv.h"
 #include "app/protocol/param_links.h"
@@ -246,9 +247,21 @@ void chan_name_typed(unsigned type, unsigned index, const char *text)
     strip_no s = strip_no_of(type, index);
     if (s >= STRIP_COUNT)
         return;
-    // An empty name is stored as such: the strip then shows its default long
-    // name in whatever language is current.
-    chan_rename_notify(s, text ? text : "");
+    // One rule for the name bar and the rename popup: a name of nothing but
+    // blanks is the empty name, and the empty name is stored as such, so that
+    // every client shows the default long name in its own language. Blanks
+    // around a name are dropped.
+    if (!text)
+        text = "";
+    while (*text == ' ' || *text == '\t')
+        text++;
+    char name[256];
+    size_t n = std::min(std::strlen(text), sizeof name - 1);
+    std::memcpy(name, text, n);
+    while (n > 0 && (name[n - 1] == ' ' || name[n - 1] == '\t'))
+        n--;
+    name[n] = 0;
+    chan_rename_notify(s, name);
 }
 
 int chan_eq_drag(unsigned type, unsigned index, int handle, double freq_hz, double gain_db)

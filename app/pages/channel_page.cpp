@@ -7,6 +7,7 @@
 #include "app/app_state.h"
 #include "app/page.h"
 #include "app/pages/channel_core.h"
+#include "app/pages/console_core.h"
 #include "app/pages/home.h"
 #include "app/pages/rename_popup.h"
 #include "app/protocol/lang.h"
@@ -165,7 +166,7 @@ void on_strip_action(obj *strip, int action, void *user)
     case STRIP_ACT_MUTE: chan_mute_click(p->type, p->index, strip_get_mute(strip)); break;
     case STRIP_ACT_SOLO:
         chan_solo_click(p->type, p->index);
-        chan_page_show_value(p, id_of(p->type, p->index, codes_of(p).solo));
+        strip_set_monitor(p->strip, channel_solo(p->type, p->index));
         break;
     case STRIP_ACT_PHANTOM: chan_phantom_click(p->index, strip_get_phantom(strip)); break;
     case STRIP_ACT_NAME:
@@ -237,7 +238,7 @@ param_id meter_param(unsigned type, unsigned index)
 void meter_request(gui::timer *t)
 {
     auto *p = static_cast<chan_page *>(gui::timer_user_data(t));
-    if (!meters_running())
+    if (!meters_live())
         return;
     request_read(meter_param(p->type, p->index));
     if (p->type == CH_INPUT && p->index == 12)
@@ -247,8 +248,11 @@ void meter_request(gui::timer *t)
 void meter_show(gui::timer *t)
 {
     auto *p = static_cast<chan_page *>(gui::timer_user_data(t));
-    if (!meters_running())
+    if (!meters_live()) {
+        // Nothing reaches us from the mixer: no level is known.
+        strip_set_meter_value(p->strip, -1, 0);
         return;
+    }
     uint16_t w = param_get(meter_param(p->type, p->index));
     double offset = 0;
     // An effect return's level is the low byte of its own word.
@@ -657,8 +661,9 @@ void chan_page_show_value(chan_page *p, param_id id)
         strip_set_fader(p->strip, float(raw_to_real(15, v)));
     } else if (code == c.on) {
         strip_set_mute(p->strip, v == 0);
-    } else if (code == c.solo) {
-        strip_set_monitor(p->strip, solo_word_on(v));
+    } else if (code == c.solo || (p->type == CH_OUTPUT && code == PC_OUT_SOLO2)) {
+        // The main right output keeps its solo in the second code.
+        strip_set_monitor(p->strip, channel_solo(p->type, p->index));
     } else if (code == c.eq_on) {
         gui::obj_set_state(p->bypass, gui::state_checked, v == 0);
     } else if (code == c.phase) {
@@ -750,7 +755,9 @@ void chan_page_open(chan_page *p, unsigned index)
     strip_set_name(p->strip, strip_display_name(p->type, index));
     strip_set_icon(p->strip, strip_icon_path(p->type, index), gui::opa_pct(80),
                    strip_icon_colour(p->type, index), 256);
-    value_edit_hide(p);
+    // A name or value being typed belongs to the channel shown before: cancel
+    // it, so that it can never land on this one.
+    value_edit_forget(p);
     led_refresh();
     timers_start(p);
     // An effect return always shows its two meters (the second one stays at 0).

@@ -216,7 +216,7 @@ void owned_text_entry(obj *over, void *owner, const char *initial,
                done);
 }
 
-bool meters_running() { return link_alive && read_finished_latch; }
+bool meters_running() { return read_finished_latch; }
 
 int meter_next(int current, int level_db, double offset_db)
 {

@@ -39,7 +39,8 @@ bool value_edit_shown_for(const gui::obj *box);
 void owned_text_entry(gui::obj *over, void *owner, const char *initial,
                       void (*done)(void *owner, uint16_t id, const char *text));
 
-// ---- meters: whether meters run now (link up, full read done).
+// ---- meters: whether meters run now (the full read of the link now up is
+// done); the same flag as meters_live() of the console pages.
 bool meters_running();
 // The display value 0..120 of a signed dB meter byte plus an offset, falling by
 // at most 5 per tick from `current`.

@@ -45,7 +45,10 @@ int strip_meter_param(unsigned kind, unsigned index, int *byte)
     }
 }
 
-bool meters_live() { return link_alive && status_table[STATUS_READ_COMPLETE] == 1; }
+// One flag for every page: the read-finished step sets it, a link that goes
+// down clears it (shell_set_online), so no meter runs on an earlier
+// connection's words.
+bool meters_live() { return read_finished_latch; }
 
 double strip_fader_db(unsigned kind, unsigned index)
 {

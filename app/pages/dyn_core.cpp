@@ -201,8 +201,23 @@ void dyn_page_hide(obj *view)
 void dyn_page_step(obj *view, int control, int direction)
 {
     dyn_page *d = dyn_page_of(view);
-    if (d && control == 2)
-        step(d, direction);
+    // A dialog that is not on screen edits nothing: its host may be hidden
+    // while the dialog stays the host's current page.
+    if (!d || control != 2)
+        return;
+    for (const obj *o = view; o; o = o->parent)
+        if (gui::obj_has_flag(o, gui::flag_hidden))
+            return;
+    step(d, direction);
+}
+
+void dyn_page_follow(dyn_page *d, unsigned index)
+{
+    // Whatever was selected belonged to the channel shown before: neither the
+    // wheel nor the edit pen may keep changing it.
+    dyn_page_clear_selection(d);
+    d->index = index;
+    d->opened = true;
 }
 
 void dyn_box_show(dyn_page *d, param_code code)

@@ -42,6 +42,8 @@ gui::obj *dyn_header(gui::obj *parent, const char *title, int width_pct);
 // After every box is made: the radio group and the adjust column.
 void dyn_page_finish(dyn_page *d);
 void dyn_page_clear_selection(dyn_page *d);
+// The dialog now edits this channel; the selection and the pen are dropped.
+void dyn_page_follow(dyn_page *d, unsigned index);
 // The parameter of a box code for this dialog's channel.
 param_id dyn_id(const dyn_page *d, param_code code);
 

@@ -123,8 +123,7 @@ void on_select(obj *view, int kind, int index)
     dyn_page *d = dyn_page_of(view);
     if (!d || kind != CH_INPUT || index < 0 || unsigned(index) >= INPUT_COUNT)
         return;
-    d->index = unsigned(index);
-    d->opened = true;
+    dyn_page_follow(d, unsigned(index));
     for (param_code c : {param_code(PC_IN_GATE_ON), param_code(PC_IN_GATE_THRESH)})
         announce_stored(dyn_id(d, c));
     for (param_code c = PC_IN_COMP_ON; c <= PC_IN_COMP_GAIN; c++)

@@ -281,8 +281,14 @@ void meter_request(gui::timer *t)
 void meter_show(gui::timer *t)
 {
     layer_panel *p = shown_panel(static_cast<layer_state *>(gui::timer_user_data(t)));
-    if (!p || !meters_live())
+    if (!p)
         return;
+    if (!meters_live()) {
+        // Nothing reaches us from the mixer: no level is known.
+        for (int i = 0; i < p->count; i++)
+            strip_set_meter_value(p->strips[i], -1, 0);
+        return;
+    }
     for (int i = 0; i < p->count; i++) {
         obj *o = p->strips[i];
         unsigned kind = kind_of(o), index = index_of(o);
@@ -417,6 +423,10 @@ void panel_event(gui::event *e)
     }
 }
 
+// Pans in the radio group: every layer may list up to this many inputs.
+constexpr int PANS_PER_LAYER = 24;
+constexpr int PAN_SLOTS = LAYER_MAX * PANS_PER_LAYER;
+
 void build_panel(layer_state *st, int n, obj **pans, int *pan_count)
 {
     layer_panel *p = &st->panels[n];
@@ -437,7 +447,10 @@ void build_panel(layer_state *st, int n, obj **pans, int *pan_count)
             continue;
         obj *o = strip_make(st, p, item);
         // Every input's pan but a pair's second joins the radio group.
-        if (o && item.type == CH_INPUT && strip_link_role(item.type, item.index) != ROLE_SECOND)
+        // (A table with more inputs than the slots leaves the rest out of the
+        // group; their pans still work, they just do not take the encoder.)
+        if (o && item.type == CH_INPUT && strip_link_role(item.type, item.index) != ROLE_SECOND &&
+            *pan_count < PAN_SLOTS)
             if (obj *pan = strip_part_obj(o, STRIP_PART_PAN))
                 pans[(*pan_count)++] = pan;
     }
@@ -483,7 +496,7 @@ void create(obj *view, page_id)
     gui::obj_set_flag(view, gui::flag_scroll_elastic, false);
 
     st->stack = stack_create(view);
-    obj *pans[INPUT_COUNT];
+    obj *pans[PAN_SLOTS];
     int pan_count = 0;
     st->panel_count = layer_count < LAYER_MAX ? layer_count : LAYER_MAX;
     for (int n = 0; n < st->panel_count; n++)

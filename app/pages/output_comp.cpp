@@ -68,8 +68,7 @@ void on_select(obj *view, int, int index)
     dyn_page *d = dyn_page_of(view);
     if (!d || index < 0 || unsigned(index) >= OUTPUT_COUNT)
         return;
-    d->index = unsigned(index);
-    d->opened = true;
+    dyn_page_follow(d, unsigned(index));
     for (param_code c = PC_OUT_COMP_ON; c <= PC_OUT_COMP_GAIN; c++) {
         request_read(dyn_id(d, c));
         announce_stored(dyn_id(d, c));

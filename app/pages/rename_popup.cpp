@@ -32,8 +32,8 @@ struct popup_state {
     obj **tiles;
     int tile_count;
     unsigned kind, index;
-    int icon; // highlighted icon
-    bool name_typed;
+    int icon; // highlighted icon, -1 when none
+    bool icon_chosen, name_typed;
     char name[KEPT_NAME + 1];
 };
 
@@ -53,8 +53,10 @@ void tile_clicked(gui::event *e)
         return;
     obj *t = gui::event_target(e);
     for (int i = 0; i < p->tile_count; i++)
-        if (p->tiles[i] == t)
+        if (p->tiles[i] == t) {
             highlight(p, i);
+            p->icon_chosen = true;
+        }
 }
 
 // Copies at most `cap` bytes of UTF-8 text, never cutting a character.
@@ -97,7 +99,10 @@ void ok_clicked(gui::event *)
         return;
     strip_no s = strip_no_of(p->kind, p->index);
     if (s < STRIP_COUNT) {
-        param_set(param_id(ID_STRIP_ICON + s), uint16_t(p->icon));
+        // Only a tile the user tapped changes the icon: a stored number the
+        // tiles do not show (or no icon files at all) stays as it is.
+        if (p->icon_chosen && p->icon >= 0)
+            param_set(param_id(ID_STRIP_ICON + s), uint16_t(p->icon));
         if (p->name_typed)
             chan_name_typed(p->kind, p->index, p->name);
     }
@@ -231,7 +236,7 @@ void rename_popup_open(unsigned kind, unsigned index)
         p->tiles[i] = t;
     }
     int icon = param_get(param_id(ID_STRIP_ICON + s));
-    highlight(p, icon < p->tile_count ? icon : 0);
+    highlight(p, icon < p->tile_count ? icon : -1);
 }
 
 void rename_popup_close()

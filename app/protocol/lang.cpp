@@ -1,6 +1,8 @@
 #include "app/protocol/lang.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "platform/ini.h"
 
@@ -63,10 +65,40 @@ const char *lang_load()
 
 bool lang_save(const char *code) { return ini_set(native_cfg_path, "app", "LANG", code); }
 
+const char *lang_of_locale()
+{
+    // The first of these that is set and not empty names the locale, as the C
+    // library reads them for messages.
+    const char *locale = nullptr;
+    for (const char *name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char *v = std::getenv(name);
+        if (v && *v) {
+            locale = v;
+            break;
+        }
+    }
+    if (!locale || std::strcmp(locale, "C") == 0 || std::strcmp(locale, "POSIX") == 0 ||
+        std::strncmp(locale, "C.", 2) == 0)
+        return "zh-cn";
+    if (std::strncmp(locale, "zh", 2) == 0 &&
+        (locale[2] == 0 || locale[2] == '_' || locale[2] == '.' || locale[2] == '@'))
+        return "zh-cn";
+    return "en";
+}
+
+const char *lang_choose()
+{
+    static char value[12];
+    ini_get(native_cfg_path, "app", "LANG", "", value, sizeof value);
+    if (!value[0])
+        std::strcpy(value, lang_of_locale());
+    return value;
+}
+
 void lang_startup()
 {
     lang_register(lang_list);
-    const char *code = lang_load();
+    const char *code = lang_choose();
     lang_select(code);
     lang_en = std::strcmp(code, "en") == 0;
 }

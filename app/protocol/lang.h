@@ -13,7 +13,7 @@ struct lang_record {
     const lang_row *table; // nullptr: use the first registered language's table
 };
 
-constexpr int LANG_EN_ROWS = 242;
+constexpr int LANG_EN_ROWS = 259;
 extern const lang_row lang_rows_en[LANG_EN_ROWS + 1];
 extern const lang_row lang_rows_zh[2];
 // The program's languages: "en" first, then "zh-cn".
@@ -34,5 +34,11 @@ const char *lang_text(const char *zh);
 const char *lang_load();
 // Stores `code` as key "LANG" of section "app"; false when the file cannot be written.
 bool lang_save(const char *code);
-// Start-up: register lang_list, select the stored language and set lang_en.
+// The language of the locale: the first non-empty of LC_ALL, LC_MESSAGES and
+// LANG; a Chinese locale ("zh...") gives "zh-cn", any other language "en", and
+// no locale, "C" or "POSIX" the default "zh-cn".
+const char *lang_of_locale();
+// The language to start in: the settings file's key when set, else the locale's.
+const char *lang_choose();
+// Start-up: register lang_list, select lang_choose()'s language and set lang_en.
 void lang_startup();

@@ -64,7 +64,10 @@ void deliver_values(const uint8_t *f, int length, bool remote)
             if (id == ID_PANEL_LOCK && g_store_hooks.lock_state_changed)
                 g_store_hooks.lock_state_changed(value != 0);
         }
-        if (from_mixer && id == ID_CUR_SCENE) {
+        // The report of our own save changes only the number: the mixer's
+        // words are what we have, and a re-read would drop writes still queued.
+        if (from_mixer && id == ID_CUR_SCENE &&
+            !(scene_save_req.scene && value == scene_save_req.scene)) {
             sync_reset();
             full_reread();
             scene_names_request_all();

@@ -54,7 +54,7 @@ const char *format_freq(int kind, uint16_t raw)
     double f = raw_to_real(kind, raw);
     long n = std::lround(10 * f);
     if (n < 197 || n > 200000)
-        return put("OFF");
+        return put("%s", lang_text("关"));
     format_freq_hz(f);
     return append_unit("Hz");
 }

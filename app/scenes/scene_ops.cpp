@@ -1,5 +1,7 @@
 #include "app/scenes/scene_ops.h"
 
+#include "app/link_status.h"
+
 #include <cstdint>
 #include <cstdio>
 
@@ -116,6 +118,12 @@ void scene_confirm(bool is_call, int scene, scene_done_cb done_cb, int cb_arg)
         return;
     if (scene < 1 || scene > 16)
         return;
+    // Nothing would answer: say so now rather than after the five seconds of
+    // waiting.
+    if (link_offline()) {
+        toast("离线: 无法操作场景", COLOUR_FAIL, 2000, nullptr, false);
+        return;
+    }
     if (!is_call && scene_save_pending()) {
         toast("保存失败!", COLOUR_FAIL, 1500, nullptr, false);
         return;

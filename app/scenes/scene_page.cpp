@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "app/page.h"
 #include "app/protocol/lang.h"
@@ -11,6 +12,8 @@
 #include "app/scene_files.h"
 #include "app/scenes/scene_ops.h"
 #include "app/scenes/scene_page.h"
+
+#include "app/link_status.h"
 #include "app/scenes/scene_xfer.h"
 #include "app/ui_common.h"
 #include "app/widgets/buttons.h"
@@ -81,6 +84,12 @@ void poll_import(gui::timer *)
         scene_import_text(import_target, text);
         std::free(text);
     }
+    // A file that could not be read is said so, as a failed export is.
+    if (int error = scene_import_error_take()) {
+        char text[160];
+        std::snprintf(text, sizeof text, lang_text("无法读取文件: %s"), std::strerror(error));
+        toast(text, 0xF800, 2000, nullptr, false);
+    }
 }
 
 void rename_done(obj *label, uint16_t scene, uint8_t, void *user, const char *text)
@@ -115,6 +124,10 @@ void button_clicked(gui::event *e)
     case BTN_IMPORT:
         if (scene_xfer_busy()) {
             toast("导入失败!", 0xF800, 2000, nullptr, true);
+            return;
+        }
+        if (link_offline()) {
+            toast("离线: 无法操作场景", 0xF800, 2000, nullptr, false);
             return;
         }
         import_target = n;

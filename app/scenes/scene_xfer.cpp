@@ -6,12 +6,15 @@
 #include <memory>
 
 #include "app/app_state.h"
+#include "app/link_status.h"
 #include "app/protocol/lang.h"
 #include "app/protocol/store_names.h"
 #include "app/protocol/xfer.h"
 #include "app/scene_files.h"
 #include "app/scenes/scene_file.h"
 #include "app/ui_common.h"
+#include "gui/display.h"
+#include "gui/obj.h"
 #include "gui/timer.h"
 
 namespace {
@@ -87,6 +90,25 @@ void export_write_file()
     busy_hide();
 }
 
+gui::obj *overwrite_menu;
+
+void overwrite_answered(gui::obj *box, gui::obj *button, void *)
+{
+    // The first option button follows the title label.
+    bool yes = gui::obj_index(button) == 1;
+    overwrite_menu = nullptr;
+    option_menu_close(box);
+    scene_export_overwrite(yes);
+}
+
+// The chosen file is there: the export waits (still saving) for the answer.
+void ask_overwrite()
+{
+    static const char *const options[] = {"覆盖", "取消", nullptr};
+    overwrite_menu = option_menu(gui::layer_top(), "文件已存在，是否覆盖?", options,
+                                 overwrite_answered, nullptr);
+}
+
 void export_tick(gui::timer *)
 {
     uint32_t now = tick_ms();
@@ -155,6 +177,7 @@ void export_tick(gui::timer *)
             stop(&ex);
             break;
         case export_result::cancelled: stop(&ex); break;
+        case export_result::exists: ask_overwrite(); break;
         case export_result::none: break;
         }
         break;
@@ -268,6 +291,7 @@ void begin(machine *m, int n, gui::timer_cb tick)
 } // namespace
 
 bool scene_export_busy() { return ex.step != IDLE; }
+gui::obj *scene_overwrite_menu() { return overwrite_menu; }
 bool scene_import_busy() { return im.step != IDLE; }
 bool scene_xfer_busy() { return im.step != IDLE || (ex.step != IDLE && ex.step != SAVING); }
 
@@ -277,6 +301,10 @@ bool scene_export_begin(int n)
         return false;
     if (im.step != IDLE) {
         toast("导出失败!", COLOUR_FAIL, 2000, nullptr, true);
+        return false;
+    }
+    if (link_offline()) {
+        toast("离线: 无法操作场景", COLOUR_FAIL, 2000, nullptr, false);
         return false;
     }
     xfer_reply_flag[XFER_READ_WORDS] = false;
@@ -304,6 +332,10 @@ bool scene_import_text(int n, const char *text)
         toast("导入失败!", COLOUR_FAIL, 2000, nullptr, true);
         return false;
     }
+    if (link_offline()) {
+        toast("离线: 无法操作场景", COLOUR_FAIL, 2000, nullptr, false);
+        return false;
+    }
     std::memset(xfer_text, 0, SCENE_NAME_SIZE);
     std::memcpy(xfer_text, scene->name, SCENE_NAME_SIZE);
     std::memcpy(xfer_names, scene->names, sizeof xfer_names);
@@ -320,6 +352,12 @@ int scene_import_step() { return im.step; }
 
 void scene_xfer_reset()
 {
+    if (overwrite_menu) {
+        option_menu_close(overwrite_menu);
+        overwrite_menu = nullptr;
+        scene_export_overwrite(false);
+        scene_export_result_take();
+    }
     if (ex.timer)
         gui::timer_remove(ex.timer);
     if (im.timer)

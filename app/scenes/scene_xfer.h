@@ -22,6 +22,12 @@ bool scene_import_busy();
 // The transfer area is in use by either direction.
 bool scene_xfer_busy();
 
+// The open "overwrite?" question of an export, null when none (tests).
+namespace gui {
+struct obj;
+}
+gui::obj *scene_overwrite_menu();
+
 // Tests: the current steps (0 idle) and dropping both machines.
 int scene_export_step();
 int scene_import_step();

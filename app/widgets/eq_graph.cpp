@@ -2,6 +2,7 @@
 // anti-aliased summed curve written straight into the pixels, handles, info box
 // and dragging.
 #include "app/widgets/eq_graph.h"
+#include "app/protocol/lang.h"
 
 #include <cmath>
 #include <cstdio>
@@ -761,7 +762,7 @@ void eq_band_info_text(const eq_band *band, char *buf, int size)
         return;
     // The frequency reads as its value box does; "OFF" only for a cut filter that is off.
     bool off = band->kind != EQ_PEAK && eq_cut_is_off(band->kind, band->freq);
-    const char *f = off ? "OFF" : format_freq_hz(band->freq);
+    const char *f = off ? lang_text("关") : format_freq_hz(band->freq);
     double gain = std::round(band->gain * 10) / 10;
     if (gain == 0)
         gain = 0; // a gain that rounds to zero reads 0.0, not -0.0

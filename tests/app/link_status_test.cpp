@@ -136,7 +136,7 @@ TEST_F(LinkStatus, TcpRefusedAndClosedByTheDatacenter)
     int peer = accept(server, nullptr, nullptr);
     ASSERT_GE(peer, 0);
     link_alive = prev_alive = true;
-    online_shown = true;
+    shell_set_online(true);
     link_status_refresh();
     EXPECT_EQ(shown, "online");
     close(peer);
@@ -158,8 +158,17 @@ TEST_F(LinkStatus, SilentMixerDemoAndSyncProgress)
     advance(12000);
     EXPECT_EQ(shown, "no answer from 127.0.0.2 for 12 s");
 
-    // The full read's progress while it runs, then online.
+    // The first answer: the text waits for the icon, which the link watch sets.
     link_alive = true;
+    link_status_refresh();
+    EXPECT_EQ(shown, "no answer from 127.0.0.2 for 12 s");
+    EXPECT_FALSE(online_shown);
+    shell_set_online(true);
+    link_status_refresh();
+    EXPECT_EQ(shown, "online");
+    EXPECT_TRUE(online_shown);
+
+    // The full read's progress while it runs, then online.
     full_sync();
     link_status_refresh();
     EXPECT_EQ(shown, "sync 0 %");
@@ -181,6 +190,7 @@ TEST_F(LinkStatus, SilentMixerDemoAndSyncProgress)
     EXPECT_EQ(shown, "online");
 
     link_alive = false;
+    shell_set_online(false);
     target_ip.store(0);
     link_status_set_demo(true);
     EXPECT_EQ(shown, "demo");

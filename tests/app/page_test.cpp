@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_state.h"
 #include "app/page.h"
 #include "app_fixture.h"
 #include "gui/display.h"
@@ -252,9 +253,13 @@ TEST(PageRegistration, IdsOutOfRangeAreRefusedAndLaterOnesReplace)
         EXPECT_EQ(err.empty(), c.sound) << err;
     }
     EXPECT_TRUE(page_registered(7));
+    // The list of pages is printed at a diagnostic level above the default.
+    int kept_level = log_level;
+    log_level = 3;
     ::testing::internal::CaptureStdout();
     register_pages_finish();
     std::string out = ::testing::internal::GetCapturedStdout();
+    log_level = kept_level;
     EXPECT_NE(out.find("register page info bug!\n"), std::string::npos);
     EXPECT_NE(out.find("register page: second\n"), std::string::npos);
     EXPECT_STREQ(page_desc_of(7)->name, "second");

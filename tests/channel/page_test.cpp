@@ -548,6 +548,9 @@ TEST_F(ChannelPages, MetersShowTheLouderOfInputs13And15AndPostFaderOutputs)
     EXPECT_EQ(strip_get_meter_value(output_page_state->strip, 0), shown_as(-30));
     link_alive = false;
     read_finished_latch = false;
+    // Down: the meter shows no level rather than the last one.
+    advance(40);
+    EXPECT_EQ(strip_get_meter_value(output_page_state->strip, 0), 0);
 }
 
 TEST_F(ChannelPages, EachSelectableControlStepsItsOwnCode)

@@ -12,6 +12,8 @@
 #include "app/protocol/param_store.h"
 #include "app/protocol/store_hooks.h"
 #include "app/protocol/strips.h"
+#include "app/protocol/sync_tasks.h"
+#include "app/shell_hooks.h"
 
 namespace {
 
@@ -174,18 +176,26 @@ TEST_F(Actions, MeterWordsAndPostFaderLevels)
     EXPECT_EQ(meter_fall(3, 0), 0);
 }
 
-TEST_F(Actions, MetersLiveOnlyAfterTheFullReadOnALiveLink)
+TEST_F(Actions, MetersLiveOnlyAfterTheFullReadOfTheLinkNowUp)
 {
-    link_alive = false;
+    // One flag: set by the read-finished step, cleared when the link goes down.
+    shell_set_online(true);
     status_table[STATUS_READ_COMPLETE] = 1;
+    sync_read_finished();
+    EXPECT_TRUE(meters_live());
+    shell_set_online(false);
     EXPECT_FALSE(meters_live());
+    // The link comes back: the words of before do not count until the full
+    // read of this link has finished.
     link_alive = true;
-    status_table[STATUS_READ_COMPLETE] = 0;
+    shell_set_online(true);
+    sync_read_finished();
     EXPECT_FALSE(meters_live());
     status_table[STATUS_READ_COMPLETE] = 1;
+    sync_read_finished();
     EXPECT_TRUE(meters_live());
     link_alive = false;
-    status_table[STATUS_READ_COMPLETE] = 0;
+    shell_set_online(false);
 }
 
 } // namespace

@@ -71,11 +71,13 @@ protected:
         supervise_stop();
         link_alive = true;
         status_table[STATUS_READ_COMPLETE] = 1;
+        read_finished_latch = true;
     }
     static void meters_down()
     {
         link_alive = false;
         status_table[STATUS_READ_COMPLETE] = 0;
+        read_finished_latch = false;
         supervise_start();
     }
 };
@@ -352,14 +354,15 @@ TEST_F(Brief, MetersRiseAtOnceFallSlowlyAndShowPostFaderLevels)
     EXPECT_EQ(meter_get_value(in3.meters[0]), 0);
     // A DCA strip has no meter that moves.
     EXPECT_EQ(meter_get_value(strip(CH_DCA, 0).meters[0]), 0);
-    // Link down: the meters stay where they are.
+    // Link down: no level is known, and the meters show none (they never
+    // freeze showing a signal).
     param_store[3] = level(-18, -120);
     brief_meter_tick();
     EXPECT_EQ(meter_get_value(in3.meters[0]), 70);
     meters_down();
-    param_store[3] = level(-120, -120);
     brief_meter_tick();
-    EXPECT_EQ(meter_get_value(in3.meters[0]), 70);
+    EXPECT_EQ(meter_get_value(in3.meters[0]), 0);
+    EXPECT_EQ(meter_get_value(main.meters[1]), 0);
 }
 
 TEST_F(Brief, DcaIndicatorsIconsAndLinkImagesFollowTheirParameters)

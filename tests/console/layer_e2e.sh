@@ -9,6 +9,7 @@
 #   5. LAYER3, then SOLO of DCA 1 while the mixer reports its solo as 0x8000
 #      (shown off): the group's solo comes on (1200), input 14's solo goes off.
 #   6. The simulator switches input 14 back on: the MUTE button follows.
+#   7. The simulator stops: the offline line shows; it starts again: the line goes.
 # Usage: layer_e2e.sh KL57 KL57_SIM OUTDIR      (exit 77: skipped)
 set -u
 kl57=$1
@@ -52,6 +53,7 @@ near() {
 # pattern of the 4 hex digits).
 wait_write() { wait_for 5 grep -q " $1=$2" "$out/sim.log"; }
 writes_of() { ctl "writes $1"; }
+more_writes() { [ "$(writes_of "$1")" -gt "$2" ]; }
 
 # Identifiers (the mixer's numbering): input i code c is 63 + 72 i + c; DCA d
 # code c is 4756 + 9 d + c.
@@ -129,14 +131,25 @@ wait_write "$IN14_SOLO" '0x[048c]4b0' || fail "SOLO sent no solo word for input 
 wait_write "$IN14_SOLO2" '0x[048c]4b0' || fail "SOLO sent no second solo word for input 14"
 shot layer2_mute_solo
 
-# ---- 4. the pan: a tap selects it (no write), a wheel step moves it.
+# ---- 4. the pan: a tap selects it (no write); a wheel step over nothing that
+#      steps (the empty right of the top bar) is the panel's encoder and moves
+#      the selected pan; a wheel step over another strip's fader moves that
+#      fader and leaves the pan alone.
 pan_writes=$(writes_of "$IN14_PAN")
 click "$STRIP1_X" "$PAN_Y"
-xdotool mousemove --window "$win" 640 600 click 4
+xdotool mousemove --window "$win" 1000 20 click 4
 wait_write "$IN14_PAN" '0x006[35]' || fail "the wheel did not step the selected pan"
 [ "$(writes_of "$IN14_PAN")" -eq $((pan_writes + 1)) ] ||
     fail "selecting the pan wrote it: $(grep " $IN14_PAN=" "$out/sim.log")"
 shot layer2_pan
+# Layer 2's third strip is input 16; its fader's track runs down the strip.
+IN16_FADER=$((63 + 72 * 15 + 12))
+fader_writes=$(writes_of "$IN16_FADER")
+pan_writes=$(writes_of "$IN14_PAN")
+xdotool mousemove --window "$win" $((2 * 141 + 70)) 560 click 4
+wait_for 5 more_writes "$IN16_FADER" "$fader_writes" ||
+    fail "the wheel over input 16's fader did not move it"
+[ "$(writes_of "$IN14_PAN")" -eq "$pan_writes" ] || fail "the wheel over a fader moved the pan"
 
 # ---- 5. DCA 1's solo reported as 0x8000 (shown off): SOLO switches it on and
 # every channel solo off first.
@@ -159,6 +172,25 @@ wait_for 5 near "$BOX_X" "$MUTE_PROBE_Y" 20 6 255 0 0 || fail "MUTE of input 14 
 ctl "set $IN14_ON 1" >/dev/null
 wait_for 5 near "$BOX_X" "$MUTE_PROBE_Y" 20 6 74 73 74 || fail "MUTE did not follow the mixer"
 shot layer2_unmuted
+
+# ---- 7. The mixer stops answering: after the watchdog the foot of the window
+#      says plainly that changes do not reach it; when it answers again the
+#      line goes.
+banner_shown() {
+    set -- $(colour_at 600 747 20 3)
+    [ $# -eq 3 ] && [ "$1" -gt 150 ] && [ "$2" -lt 70 ]
+}
+banner_shown && fail "the offline line shows while the mixer answers"
+kill "$sim_pid"
+wait "$sim_pid" 2>/dev/null
+sim_pid=
+wait_for 15 banner_shown || { shot offline_failed; fail "no offline line after the mixer stopped"; }
+shot offline
+"$sim" --control-socket "$out/sim.sock" --log-frames --no-meters >"$out/sim2.log" 2>&1 &
+sim_pid=$!
+wait_for 20 sh -c '! { set -- $(import -window root -crop 20x3+600+747 +repage -resize 1x1\! -depth 8 txt:- 2>/dev/null | sed -n "s/^0,0: *(\([0-9]*\),\([0-9]*\),.*/\1 \2/p"); [ "$1" -gt 150 ] && [ "$2" -lt 70 ]; }' ||
+    { shot online_failed; fail "the offline line stays after the mixer came back"; }
+shot back_online
 
 kill -0 "$kl57_pid" 2>/dev/null || fail "kl57 ended"
 cleanup

@@ -17,6 +17,7 @@
 #include "app/pages/console_core.h"
 #include "app/pages/home.h"
 #include "app/pages/layer_page.h"
+#include "app/pages/wheel.h"
 #include "app/protocol/lang.h"
 #include "app/protocol/param_links.h"
 #include "app/protocol/param_meta.h"
@@ -616,8 +617,10 @@ TEST_F(Layer, MetersRunOnlyOnALiveLinkAfterTheFullRead)
 
     bool alive = link_alive;
     uint8_t complete = status_table[STATUS_READ_COMPLETE];
+    bool latch = read_finished_latch;
     link_alive = true;
     status_table[STATUS_READ_COMPLETE] = 1;
+    read_finished_latch = true;
     console_run(200);
     std::vector<int> reads = console_take_reads();
     for (int want = 2; want <= 8; want++) // inputs 1..13
@@ -637,6 +640,12 @@ TEST_F(Layer, MetersRunOnlyOnALiveLinkAfterTheFullRead)
     console_run(100);
     EXPECT_EQ(strip_get_meter_value(strip_of(CH_OUTPUT, 16), 1), 110);
     EXPECT_EQ(strip_get_meter_value(strip_of(CH_DCA, 0), 0), 0);
+    // The link goes down: the meters show no level, not the last one.
+    read_finished_latch = false;
+    console_run(40);
+    EXPECT_EQ(strip_get_meter_value(strip_of(CH_OUTPUT, 16), 1), 0);
+    EXPECT_EQ(strip_get_meter_value(strip_of(CH_OUTPUT, 16), 0), 0);
+    read_finished_latch = true;
     // Hidden (a page without meters shown): no more reads.
     show_channel_page(CH_DCA, 0);
     console_run(40);
@@ -646,6 +655,7 @@ TEST_F(Layer, MetersRunOnlyOnALiveLinkAfterTheFullRead)
     EXPECT_EQ(meter_reads(), std::vector<int> {});
     link_alive = alive;
     status_table[STATUS_READ_COMPLETE] = complete;
+    read_finished_latch = latch;
     param_store[2] = param_store[2862] = 0;
 }
 
@@ -672,3 +682,36 @@ TEST_F(Layer, Golden)
 }
 
 } // namespace
+
+// The wheel steps the control under the pointer: after input 5's pan was
+// touched, the wheel over input 9's fader moves that fader, not the pan; over
+// nothing that steps it is the panel's encoder for the selected control.
+TEST_F(Layer, WheelStepsTheControlUnderThePointer)
+{
+    gui::obj *pan5 = strip_part_obj(strip_of(CH_INPUT, 4), STRIP_PART_PAN);
+    gui::obj *fader9 = strip_part_obj(strip_of(CH_INPUT, 8), STRIP_PART_FADER);
+    ASSERT_TRUE(pan5 && fader9);
+    console_tap_obj(pan5);
+    console_run(50);
+    forget_writes();
+    param_id fader_id = id_of(CH_INPUT, 8, PCODE_FADER);
+    param_id pan_id = id_of(CH_INPUT, 4, PC_IN_PAN);
+    uint16_t pan_before = param_get(pan_id);
+    float db_before = fader_get_value(fader9);
+    EXPECT_EQ(wheel_control_at(centre_x(fader9), centre_y(fader9)), fader9);
+    wheel_turned_at(centre_x(fader9), centre_y(fader9), +1);
+    console_run(20);
+    writes w = first_writes();
+    ASSERT_EQ(w.size(), 1u);
+    EXPECT_EQ(w[0].first, int(fader_id));
+    EXPECT_GT(fader_get_value(fader9), db_before);
+    EXPECT_EQ(param_get(pan_id), pan_before);
+
+    // Over the pan: the pan steps.
+    wheel_turned_at(centre_x(pan5), centre_y(pan5), +1);
+    console_run(20);
+    w = first_writes();
+    ASSERT_EQ(w.size(), 1u);
+    EXPECT_EQ(w[0].first, int(pan_id));
+    EXPECT_EQ(w[0].second, pan_before + 1);
+}

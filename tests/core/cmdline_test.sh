@@ -79,4 +79,12 @@ done
 "$kl57" --help | grep -q -- '--version' || fail "--help does not list --version"
 
 "$kl57" plain -ps 1 -pr 0 -log6951 3 -mkdef >/dev/null 2>&1 || fail "known options"
+
+# A page name that does not exist: status 1, the names there are on standard
+# error; and no page list among the start-up lines at the default level.
+timeout 20 "$kl57" --screenshot "$dir/x.png" --page nosuch >"$dir/out" 2>"$dir/err"; status=$?
+[ "$status" = 1 ] || fail "unknown page: status $status"
+grep -q "no page named 'nosuch'" "$dir/err" || fail "unknown page: $(cat "$dir/err")"
+grep -q "^pages: .*layer input .*in_charts .*outcomp" "$dir/err" || fail "no page list: $(cat "$dir/err")"
+grep -q "register page" "$dir/out" && fail "start-up lists the pages at the default level"
 echo "ok"

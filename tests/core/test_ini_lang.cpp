@@ -162,6 +162,8 @@ TEST(Lang, Lookup)
 
 TEST_F(in_temp_dir, LangLoadSaveAndStartup)
 {
+    for (const char *name : {"LC_ALL", "LC_MESSAGES", "LANG"})
+        unsetenv(name);
     EXPECT_STREQ(lang_load(), "zh-cn"); // no file
     lang_startup();
     EXPECT_FALSE(lang_en);
@@ -181,4 +183,49 @@ TEST_F(in_temp_dir, LangLoadSaveAndStartup)
     EXPECT_STREQ(lang_text("主页"), "HOME"); // unknown code keeps the first language
     spit("nativecfg.ini", "[app]\nLANG=averyveryverylongcode\n");
     EXPECT_EQ(std::strlen(lang_load()), 11u); // 12-byte buffer
+}
+
+// The settings file's key wins; without it the locale decides, as on Linux.
+TEST_F(in_temp_dir, LanguageFollowsTheLocaleWhenTheFileIsSilent)
+{
+    const struct {
+        const char *lc_all, *lc_messages, *lang, *file;
+        const char *expected;
+    } cases[] = {
+        {nullptr, nullptr, "en_GB.UTF-8", nullptr, "en"},
+        {nullptr, nullptr, "en", nullptr, "en"},
+        {nullptr, nullptr, "de_DE.UTF-8", nullptr, "en"},
+        {nullptr, nullptr, "zh_CN.UTF-8", nullptr, "zh-cn"},
+        {nullptr, nullptr, "zh_TW", nullptr, "zh-cn"},
+        {nullptr, nullptr, "C", nullptr, "zh-cn"},
+        {nullptr, nullptr, "C.UTF-8", nullptr, "zh-cn"},
+        {nullptr, nullptr, "POSIX", nullptr, "zh-cn"},
+        {nullptr, nullptr, nullptr, nullptr, "zh-cn"},
+        {nullptr, nullptr, "", nullptr, "zh-cn"},
+        {nullptr, nullptr, "zhx_YY", nullptr, "en"},
+        {"zh_CN.UTF-8", "en_US", "en_US", nullptr, "zh-cn"}, // LC_ALL first
+        {"", "en_US", "zh_CN", nullptr, "en"},               // then LC_MESSAGES
+        {nullptr, nullptr, "en_US.UTF-8", "zh-cn", "zh-cn"}, // the file wins
+        {nullptr, nullptr, "zh_CN.UTF-8", "en", "en"},
+        {nullptr, nullptr, "zh_CN.UTF-8", "", "zh-cn"}, // an empty key is no key
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.lang ? c.lang : "(none)") + " / " + (c.file ? c.file : "-"));
+        const char *values[] = {c.lc_all, c.lc_messages, c.lang};
+        const char *names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+        for (int i = 0; i < 3; i++) {
+            if (values[i])
+                setenv(names[i], values[i], 1);
+            else
+                unsetenv(names[i]);
+        }
+        std::remove("nativecfg.ini");
+        if (c.file)
+            spit("nativecfg.ini", std::string("[app]\nLANG=") + c.file + "\n");
+        lang_startup();
+        EXPECT_STREQ(lang_choose(), c.expected);
+        EXPECT_EQ(lang_en, std::strcmp(c.expected, "en") == 0);
+    }
+    for (const char *name : {"LC_ALL", "LC_MESSAGES", "LANG"})
+        unsetenv(name);
 }

@@ -25,6 +25,7 @@
 #include "app/protocol/lang.h"
 #include "app/protocol/param_store.h"
 #include "app/protocol/sync_tasks.h"
+#include "app/shell_hooks.h"
 #include "gui/gui.h"
 #include "gui/widgets_spinner.h"
 #include "platform/ini.h"
@@ -122,7 +123,7 @@ bool round_over()
 std::vector<std::string> checked_entries()
 {
     std::vector<std::string> out;
-    gui::obj *first = button_of("CONNECT");
+    gui::obj *first = button_of("连接");
     if (!first)
         return out;
     // The list is the second child of the panel (header, list, ...).
@@ -298,14 +299,14 @@ TEST_F(DeviceList, NoMixerFoundThenRefreshRunsAsTheLoopGoesOn)
     EXPECT_TRUE(shown("未找到调音台"));
     EXPECT_EQ(entries(), 0);
     // CONNECT with nothing checked and nothing typed keeps the list open.
-    click("CONNECT");
+    click("连接");
     advance(20);
     EXPECT_TRUE(device_list_is_open());
     EXPECT_EQ(target_ip.load(), 0u);
 
     // REFRESH returns at once: the round goes on over the next passes, with the
     // spinner turning.
-    click("REFRESH");
+    click("重新搜索");
     EXPECT_TRUE(shown("正在搜索..."));
     EXPECT_FALSE(shown("未找到调音台"));
     EXPECT_TRUE(searching());
@@ -334,7 +335,7 @@ TEST_F(DeviceList, OneMixerIsCheckedEnterConnectsAndItIsOfferedFirstNextTime)
     target_ip.store(htonl(INADDR_LOOPBACK));
 
     device_list_open();
-    EXPECT_EQ(target_ip.load(), 0u) << "opening the list forgets the device";
+    EXPECT_EQ(target_ip.load(), htonl(INADDR_LOOPBACK)) << "opening the list keeps the link";
     ASSERT_TRUE(round_over());
     ASSERT_EQ(device_count, 1);
     gui::obj *item = button_of("Sim desk");
@@ -349,6 +350,9 @@ TEST_F(DeviceList, OneMixerIsCheckedEnterConnectsAndItIsOfferedFirstNextTime)
     EXPECT_TRUE(read_active()) << "Enter starts the full read";
     advance(20);
     EXPECT_FALSE(device_list_is_open());
+    // Kept once the link to it is up.
+    EXPECT_EQ(last_mixer(), "");
+    shell_set_online(true);
     EXPECT_EQ(last_mixer(), "127.0.0.1");
 
     // Next time it is listed and checked before any answer, and an answer from it
@@ -360,7 +364,7 @@ TEST_F(DeviceList, OneMixerIsCheckedEnterConnectsAndItIsOfferedFirstNextTime)
     EXPECT_EQ(entries(), 1);
     EXPECT_EQ(device_list_answered(), 1);
     EXPECT_EQ(checked_entries(), std::vector<std::string> {"Sim desk"});
-    click("CONNECT");
+    click("连接");
     EXPECT_EQ(target_ip.load(), htonl(INADDR_LOOPBACK));
     advance(20);
     EXPECT_FALSE(device_list_is_open());
@@ -388,10 +392,11 @@ TEST_F(DeviceList, SeveralMixersAreChosenByClickOrArrows)
     key(gui::key_up);
     EXPECT_EQ(checked_entries(), std::vector<std::string> {"Stage"});
     key(gui::key_down);
-    click("CONNECT");
+    click("连接");
     EXPECT_EQ(target_ip.load(), htonl(0x7F000003u));
     advance(20);
     EXPECT_FALSE(device_list_is_open());
+    shell_set_online(true);
     EXPECT_EQ(last_mixer(), "127.0.0.3");
 }
 
@@ -430,7 +435,8 @@ TEST_F(DeviceList, TypedAddressConnectsDirectly)
             EXPECT_TRUE(shown(why.c_str())) << c.typed << " status: " << status_text();
         }
     }
-    EXPECT_EQ(last_mixer(), "127.0.0.9:9001");
+    // Nothing answered there: it is not offered first next time.
+    EXPECT_EQ(last_mixer(), "");
 
     // Esc in the field cancels the entry, not the list.
     device_list_open();
@@ -440,6 +446,32 @@ TEST_F(DeviceList, TypedAddressConnectsDirectly)
     advance(20);
     EXPECT_FALSE(text_edit_active());
     EXPECT_TRUE(device_list_is_open());
+}
+
+// Looking at the list (the link icon) keeps the link of now: Esc closes the
+// list and the link stays; only CONNECT elsewhere or DEMO leave it.
+TEST_F(DeviceList, OpeningTheListKeepsTheLinkUntilTheUserChoosesAnother)
+{
+    link_udp_port = 9;
+    target_ip.store(htonl(0x7F000005u));
+    shell_set_online(true);
+    device_list_open();
+    EXPECT_EQ(target_ip.load(), htonl(0x7F000005u));
+    EXPECT_TRUE(shell_online());
+    key(gui::key_esc);
+    advance(20);
+    EXPECT_FALSE(device_list_is_open());
+    EXPECT_EQ(target_ip.load(), htonl(0x7F000005u));
+    EXPECT_FALSE(link_demo_mode());
+    EXPECT_FALSE(link_offline());
+
+    device_list_open();
+    click("演示模式");
+    advance(20);
+    EXPECT_FALSE(device_list_is_open());
+    EXPECT_EQ(target_ip.load(), 0u);
+    EXPECT_FALSE(shell_online());
+    EXPECT_STREQ(link_status_text(), "演示");
 }
 
 // Only a usable address kept in the settings is offered; it is listed (with its

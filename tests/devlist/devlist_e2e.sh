@@ -6,8 +6,9 @@
 #      network: the window comes up and the list says that no mixer was found.
 #   2. The mixers start; REFRESH lists all three, none checked.
 #   3. The arrow keys check one, Enter connects: that mixer gets the full read.
-#   4. The link text of the top bar opens the list again: the mixer connected
-#      to last is listed first and checked. Esc closes it: the bar says "demo".
+#   4. The link icon of the top bar opens the list again while the link stays
+#      up: the mixer connected to last is listed first and checked. Esc closes
+#      the list and the link stays; opened again, DEMO leaves the mixer.
 #   5. Opened again after DEMO, an address typed into the field connects to
 #      that mixer directly.
 #   6. Closing the window ends the program with status 0.
@@ -62,6 +63,7 @@ ROW3_Y=355
 REFRESH="784 211"
 FIELD="683 515"
 LINK_ICON="1255 30"
+DEMO="727 584"
 ROW_BG="srgb(49,48,49)"
 # A list row in the orange of the checked entry.
 row_checked() { pixel_now $ROW_X "$1" | grep -q '^srgb(2[0-9][0-9],1[0-9][0-9],[0-9]*)$'; }
@@ -125,9 +127,11 @@ keys Return
 wait_for 5 log_has 1 "device list: connecting to" || fail "Enter did not connect"
 chosen=$(sed -n 's/^device list: connecting to 127\.0\.0\.\([0-9]*\) .*/\1/p' "$out/kl57.log" | head -1)
 wait_for 30 got_full_read "$chosen" || fail "mixer $chosen got no full read"
-grep -q "^LastMixer=127.0.0.$chosen\$" "$out/config/corvamix/registry.ini" ||
-    fail "the mixer connected to is not remembered: $(cat "$out/config/corvamix/registry.ini")"
 wait_for 10 icon_online || fail "the link icon does not show online"
+# Remembered once its link is up.
+remembered() { grep -q "^LastMixer=127.0.0.$1\$" "$out/config/corvamix/registry.ini"; }
+wait_for 5 remembered "$chosen" ||
+    fail "the mixer connected to is not remembered: $(cat "$out/config/corvamix/registry.ini")"
 shot devlist_connected
 
 # ---- 4. the link icon opens the list again: the last mixer first and checked.
@@ -136,8 +140,16 @@ wait_for 5 row_checked $ROW1_Y || fail "the last mixer is not offered first"
 wait_for 20 log_has 2 "device list: 3 mixer(s) answered" || fail "the round after re-opening"
 row_checked $ROW1_Y || fail "the last mixer lost its check"
 shot devlist_reopened
+reads_open=$(reads_5940 "$chosen")
 keys Escape
-wait_for 5 log_has 1 "device list: closed without a mixer" || fail "Esc did not close the list"
+wait_for 5 log_has 1 "device list: closed; the link stays" || fail "Esc did not close the list"
+wait_for 5 icon_online || fail "the link did not stay up after Esc"
+grep -q "device list: closed without a mixer" "$out/kl57.log" && fail "Esc left the mixer"
+shot devlist_kept
+click $LINK_ICON
+wait_for 5 row_checked $ROW1_Y || fail "the list did not open again"
+click $DEMO
+wait_for 5 log_has 1 "device list: closed without a mixer" || fail "DEMO did not close the list"
 shot devlist_demo
 
 # ---- 5. after DEMO: a typed address connects directly.

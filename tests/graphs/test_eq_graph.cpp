@@ -241,9 +241,9 @@ TEST_F(EqGraphTest, InfoTextsReadAsTheValueBoxes)
         double freq;
         const char *text;
     } cases[] = {
-        {lc, 19.6, "OFF"},     {lc, 19.7, "F:19.7"},
+        {lc, 19.6, "关"},      {lc, 19.7, "F:19.7"},
         {lc, 19.99, "F:20"},   {lc, 150, "F:150"},
-        {lc, 1250, "F:1.25k"}, {hc, 20001, "OFF"},
+        {lc, 1250, "F:1.25k"}, {hc, 20001, "关"},
         {hc, 20000, "F:20k"},  {hc, 12500, "F:12.5k"},
         {hc, 99.94, "F:99.9"}, {b, 19.7, "F:19.7\nG:0.0\nQ:1.00"},
     };
@@ -315,7 +315,7 @@ TEST_F(EqGraphTest, PressPicksCutsBeforeBandsAndDragsWithinLimits)
     }
     char text[48];
     eq_band_info_text(hc, text, sizeof text);
-    EXPECT_STREQ(text, "OFF");
+    EXPECT_STREQ(text, "关");
 
     // A press beside every handle selects nothing.
     seen.codes.clear();

@@ -39,7 +39,7 @@ TEST_F(ValueText, FormatByKind)
         {16, 0x4000, "-∞"},
         {16, 1300, "10.0dB"},
         {14, 1, "-119.9dB"},
-        {20, 0x80C4, "OFF"},
+        {20, 0x80C4, "关"},
         {22, 0x80C5, "19.7Hz"},
         {22, 100, "100Hz"},
         {22, 1250, "1.25kHz"},
@@ -48,8 +48,8 @@ TEST_F(ValueText, FormatByKind)
         {22, 999, "999Hz"},
         {20, 0x8320, "80Hz"},
         {20, 0x8251, "59.3Hz"},
-        {21, 20600, "OFF"},
-        {22, 0, "OFF"},
+        {21, 20600, "关"},
+        {22, 0, "关"},
         {23, 500, "0.0dB"},
         {26, 380, "-12.0dB"},
         {12, 40, "1 : 4"},
@@ -122,6 +122,7 @@ TEST_F(ValueText, EnglishTexts)
     EXPECT_STREQ(format_value(40, 1), "0");
     EXPECT_STREQ(format_value(40, 0), "180");
     EXPECT_STREQ(format_value(41, 0), "OFF");
+    EXPECT_STREQ(format_value(22, 0), "OFF"); // a cut filter that is off
     EXPECT_STREQ(format_value(28, 26), "EARLY REF.");
     EXPECT_STREQ(effect_param1_label(1), "Rvb PreDly");
     EXPECT_STREQ(effect_param1_label(0), "undef");

@@ -6,6 +6,7 @@
 #include <memory>
 #include <unistd.h>
 
+#include "app/link_status.h"
 #include "app/page.h"
 #include "app/protocol/frame.h"
 #include "app/protocol/param_store.h"
@@ -13,8 +14,10 @@
 #include "app/protocol/sync_queues.h"
 #include "app/protocol/xfer.h"
 #include "app/scenes/scene_file.h"
+#include "app/scenes/scene_ops.h"
 #include "app/scenes/scene_page.h"
 #include "app/scenes/scene_xfer.h"
+#include "app/shell_hooks.h"
 #include "app/ui_common.h"
 #include "gui/headless.h"
 #include "gui/label.h"
@@ -180,7 +183,7 @@ TEST_F(ScenePageTest, ExportRequestsEveryWordNameAndTheSceneNameThenWritesTheFil
     std::string path = dir + "/out";
     enter_path(path);
     ASSERT_TRUE(run_until([] { return !scene_export_busy(); }));
-    EXPECT_STREQ(toast_text(), "导出成功!");
+    EXPECT_STREQ(toast_text(), "Export success!");
     std::string text = slurp(path + ".scn");
     scene_scramble(reinterpret_cast<uint8_t *>(text.data()), text.size());
     auto scene = std::make_unique<scene_file_data>();
@@ -207,7 +210,7 @@ TEST_F(ScenePageTest, ExportSaysOnlyWhatHappenedToTheFile)
     export_to_dialog(2);
     enter_path(dir + "/no/such/folder/x.scn");
     ASSERT_TRUE(run_until([] { return !scene_export_busy(); }));
-    EXPECT_STREQ(toast_text(), "导出失败!");
+    EXPECT_STREQ(toast_text(), "Export fail!");
 }
 
 TEST_F(ScenePageTest, TransferWithoutRepliesFailsAfterThreeSecondsNotAtOnce)
@@ -220,8 +223,8 @@ TEST_F(ScenePageTest, TransferWithoutRepliesFailsAfterThreeSecondsNotAtOnce)
         const char *progress, *failed;
     };
     const direction directions[] = {
-        {true, MSG_XFER_READ, "从场景6导出...", "导出失败!"},
-        {false, MSG_XFER_WRITE, "导入到场景6...", "导入失败!"},
+        {true, MSG_XFER_READ, "Exporting scene 6...", "Export fail!"},
+        {false, MSG_XFER_WRITE, "Importing into scene 6...", "Import fail!"},
     };
     show(1);
     pick(6);
@@ -261,7 +264,7 @@ TEST_F(ScenePageTest, ImportUploadsTheFileWithinTheTable)
     enter_path(fixture_path("scene3_a.scn"));
     ASSERT_TRUE(run_until([] { return scene_import_busy(); }));
     ASSERT_TRUE(run_until([] { return !scene_import_busy(); }));
-    EXPECT_STREQ(toast_text(), "导入成功!");
+    EXPECT_STREQ(toast_text(), "Import success!");
 
     auto scene = std::make_unique<scene_file_data>();
     std::string text = import_text("scene3_a.scn");
@@ -310,11 +313,11 @@ TEST_F(ScenePageTest, RefusedFilesSayWhyAndUploadNothing)
     std::string other_type = good;
     other_type.replace(other_type.find("0x3A"), 4, "0x3B");
     const refused cases[] = {
-        {"not a scene", "不正确的场景模式文件!"},
-        {"", "不正确的场景模式文件!"}, // what a file over the size limit becomes
-        {data_number, "导入失败!"},
-        {other_type, "不正确的设备码!"},
-        {"{\"code\":null,\"type\":\"0x3A\",\"magic\":1,\"scenes\":[]}", "导入失败!"},
+        {"not a scene", "Not a scene file!"},
+        {"", "Not a scene file!"}, // what a file over the size limit becomes
+        {data_number, "Import fail!"},
+        {other_type, "Wrong device code!"},
+        {"{\"code\":null,\"type\":\"0x3A\",\"magic\":1,\"scenes\":[]}", "Import fail!"},
     };
     datacenter = true;
     show(1);
@@ -349,7 +352,7 @@ TEST_F(ScenePageTest, AFileOverTheSizeLimitIsRefusedAsNotASceneFile)
         usleep(1000);
     }
     ASSERT_TRUE(toast_visible());
-    EXPECT_STREQ(toast_text(), "不正确的场景模式文件!");
+    EXPECT_STREQ(toast_text(), "Not a scene file!");
     run(100);
     EXPECT_FALSE(scene_import_busy());
     EXPECT_TRUE(sent_with(MSG_XFER_WRITE).empty());
@@ -377,7 +380,7 @@ TEST_F(ScenePageTest, AFileReadWhileThePageIsHiddenWaitsForIt)
     navigate(root_view, PAGE_LAYER, true);
     show(1);
     EXPECT_TRUE(busy_shown());
-    EXPECT_EQ(busy_text(), "导入到场景5...");
+    EXPECT_EQ(busy_text(), "Importing into scene 5...");
 }
 
 TEST_F(ScenePageTest, ExportAndImportNeverShareTheTransferArea)
@@ -389,7 +392,7 @@ TEST_F(ScenePageTest, ExportAndImportNeverShareTheTransferArea)
     ASSERT_TRUE(scene_export_busy());
     put_mailbox(import_text("scene3_a.scn"));
     run(40);
-    EXPECT_STREQ(toast_text(), "导入失败!");
+    EXPECT_STREQ(toast_text(), "Import fail!");
     EXPECT_FALSE(scene_import_busy());
     press(SCENE_BTN_IMPORT);
     EXPECT_FALSE(text_edit_active());
@@ -407,9 +410,79 @@ TEST_F(ScenePageTest, ExportAndImportNeverShareTheTransferArea)
     pick(9);
     press(SCENE_BTN_EXPORT);
     EXPECT_FALSE(scene_export_busy());
-    EXPECT_STREQ(toast_text(), "导出失败!");
+    EXPECT_STREQ(toast_text(), "Export fail!");
     run(300);
     for (const sent_frame &f : sent_with(MSG_XFER_WRITE))
         EXPECT_EQ(f.payload[0], 3);
     EXPECT_TRUE(sent_with(MSG_XFER_READ).size() <= 4u);
+}
+
+TEST_F(ScenePageTest, ExportAsksBeforeOverwritingAFile)
+{
+    datacenter = true;
+    show(1);
+    const std::string path = dir + "/kept.scn";
+    // Typed with and without the extension: either way the same file.
+    for (const std::string &typed : {path, dir + "/kept"}) {
+        SCOPED_TRACE(typed);
+        spit(path, "earlier");
+        toast_hide();
+        export_to_dialog(2);
+        enter_path(typed);
+        ASSERT_TRUE(run_until([] { return scene_overwrite_menu() != nullptr; }));
+        EXPECT_EQ(slurp(path), "earlier");
+        // CANCEL keeps the file and says nothing.
+        click(gui::obj_child(scene_overwrite_menu(), 2));
+        ASSERT_TRUE(run_until([] { return !scene_export_busy(); }));
+        EXPECT_EQ(slurp(path), "earlier");
+        EXPECT_FALSE(toast_visible());
+    }
+    // OVERWRITE writes it.
+    export_to_dialog(2);
+    enter_path(path);
+    ASSERT_TRUE(run_until([] { return scene_overwrite_menu() != nullptr; }));
+    click(gui::obj_child(scene_overwrite_menu(), 1));
+    ASSERT_TRUE(run_until([] { return !scene_export_busy(); }));
+    EXPECT_STREQ(toast_text(), "Export success!");
+    EXPECT_NE(slurp(path), "earlier");
+    // The path field starts in the folder used last.
+    export_to_dialog(2);
+    EXPECT_EQ(text_edit_field().text, dir + "/scene.scn");
+    text_edit_cancel();
+    ASSERT_TRUE(run_until([] { return !scene_export_busy(); }));
+}
+
+TEST_F(ScenePageTest, AnImportFileThatCannotBeReadIsSaidSo)
+{
+    show(1);
+    pick(4);
+    press(SCENE_BTN_IMPORT);
+    enter_path(dir + "/missing.scn");
+    ASSERT_TRUE(run_until([] { return toast_visible(); }));
+    EXPECT_STREQ(toast_text(), "Cannot read the file: No such file or directory");
+    EXPECT_FALSE(scene_import_busy());
+}
+
+TEST_F(ScenePageTest, OfflineRefusesEveryOperationAtOnce)
+{
+    show(1);
+    shell_set_online(false);
+    const int buttons[] = {SCENE_BTN_CALL, SCENE_BTN_SAVE, SCENE_BTN_EXPORT, SCENE_BTN_IMPORT};
+    for (int b : buttons) {
+        SCOPED_TRACE(b);
+        toast_hide();
+        pick(3);
+        press(b);
+        EXPECT_STREQ(toast_text(), "Offline: no scene operation");
+        EXPECT_EQ(scene_confirm_menu(), nullptr);
+        EXPECT_FALSE(scene_export_busy());
+        EXPECT_FALSE(text_edit_active());
+    }
+    EXPECT_TRUE(sent_with(MSG_XFER_READ).empty());
+    // Demonstration mode is not offline.
+    link_status_set_demo(true);
+    press(SCENE_BTN_CALL);
+    EXPECT_NE(scene_confirm_menu(), nullptr);
+    link_status_set_demo(false);
+    shell_set_online(true);
 }

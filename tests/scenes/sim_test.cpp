@@ -20,12 +20,14 @@
 #include "app/protocol/link_hooks.h"
 #include "app/protocol/param_meta.h"
 #include "app/protocol/param_store.h"
+#include "app/protocol/store_hooks.h"
 #include "app/protocol/sync_tasks.h"
 #include "app/protocol/xfer.h"
 #include "app/scenes/scene_file.h"
 #include "app/scenes/scene_ops.h"
 #include "app/scenes/scene_page.h"
 #include "app/scenes/scene_xfer.h"
+#include "app/shell_hooks.h"
 #include "app/ui_common.h"
 #include "gui/headless.h"
 #include "gui/label.h"
@@ -123,7 +125,7 @@ protected:
         click(scene_page_button(view, SCENE_BTN_EXPORT));
         choose_file(path);
         ASSERT_TRUE(loop_until([] { return !scene_export_busy(); }, 20000));
-        EXPECT_STREQ(toast_text(), "导出成功!");
+        EXPECT_STREQ(toast_text(), "Export success!");
     }
     void import_into(int n, const std::string &path)
     {
@@ -133,7 +135,7 @@ protected:
         choose_file(path);
         ASSERT_TRUE(loop_until([] { return scene_import_busy(); }, 5000));
         ASSERT_TRUE(loop_until([] { return !scene_import_busy(); }, 20000));
-        EXPECT_STREQ(toast_text(), "导入成功!");
+        EXPECT_STREQ(toast_text(), "Import success!");
     }
 };
 
@@ -184,7 +186,7 @@ TEST_F(SceneSimTest, ExportedSceneImportsBackAndIntoAnotherSlotExactly)
     click(scene_page_button(view, SCENE_BTN_EXPORT));
     choose_file(path);
     ASSERT_TRUE(loop_until([] { return !scene_export_busy(); }, 20000));
-    EXPECT_STREQ(toast_text(), "导出成功!");
+    EXPECT_STREQ(toast_text(), "Export success!");
 
     // The file holds the scene, and both check values hold.
     std::string text = slurp(path);
@@ -309,11 +311,11 @@ TEST_F(SceneSimTest, ACallOrSaveAfterAWriteIsANewRequest)
 
     // Save scene 4, move the fader, save scene 4 again: the scene holds the new value.
     write(700);
-    link_hook_send_frame(MSG_SCENE_SAVE, &four, 1);
-    ASSERT_TRUE(loop_until([&] { return sim_word(id, 4) == 700; }, 3000));
+    scene_save_start(four);
+    ASSERT_TRUE(loop_until([&] { return sim_word(id, 4) == 700 && !scene_save_pending(); }, 3000));
     write(900);
-    link_hook_send_frame(MSG_SCENE_SAVE, &four, 1);
-    EXPECT_TRUE(loop_until([&] { return sim_word(id, 4) == 900; }, 3000));
+    scene_save_start(four);
+    EXPECT_TRUE(loop_until([&] { return sim_word(id, 4) == 900 && !scene_save_pending(); }, 3000));
 
     // Call scene 2, move the fader, call scene 2 again: the scene's value is back.
     with_sim([&](sim_state &s) { s.scenes[1].words[id] = 300; });
@@ -322,6 +324,32 @@ TEST_F(SceneSimTest, ACallOrSaveAfterAWriteIsANewRequest)
     write(500);
     link_hook_send_frame(MSG_SCENE_CALL, &two, 1);
     EXPECT_TRUE(loop_until([&] { return sim_word(id) == 300; }, 3000));
+}
+
+TEST_F(SceneSimTest, SaveReportsTheNewCurrentSceneToTheSaverToo)
+{
+    connect();
+    // The pages hear of values as the program's wiring hands them on.
+    g_store_hooks.page_param = [](param_id i, uint16_t v, bool remote) {
+        if (g_shell.root)
+            page_param(g_shell.root, i, v, remote, true);
+    };
+    view = show_scene_page();
+    ASSERT_NE(view, nullptr);
+    param_set_quiet(ID_CUR_SCENE, 2);
+    const param_id id = id_of(CH_INPUT, 4, PC_IN_FADER);
+    scene_save_start(5);
+    // A write queued right after the save is not lost to a re-read.
+    param_set(id, 777);
+    ASSERT_TRUE(loop_until([] { return param_get(ID_CUR_SCENE) == 5; }, 3000));
+    EXPECT_STREQ(scene_page_title(view), "Current mode: 5");
+    ASSERT_TRUE(loop_until(
+        [&] {
+            uint16_t w = 0;
+            with_sim([&](sim_state &s) { w = s.words[id]; });
+            return w == 777;
+        },
+        3000));
 }
 
 #ifdef KL57_SCENE_TOOL

@@ -52,12 +52,22 @@ expect_fail "truncated file (diff)" "$tool" diff "$fix/scene3_a.scn" "$work/cut.
 expect_fail "truncated file (decode)" "$tool" decode "$work/cut.scn"
 expect_fail "missing file" "$tool" check "$work/none.scn"
 sed 's/"0x3A"/"0x3B"/' "$fix/scene3_a.json" > "$work/other.json"
-"$tool" encode "$work/other.json" "$work/other.scn" 2>/dev/null
+expect_fail "another device (encode)" "$tool" encode "$work/other.json" "$work/other.scn"
 expect_fail "another device" "$tool" check "$work/other.scn"
 grep -q 'another device' "$work/err.txt" && ok "names the device check" || bad "device check not named"
-# One digit of "data" changed: decode still shows the JSON but fails on the CRC.
-sed 's/"0000000000010000/"0000000100010000/' "$fix/scene3_a.json" > "$work/digit.json"
-"$tool" encode "$work/digit.json" "$work/digit.scn" 2>/dev/null
+# One digit of "data" changed: encode works the check value out anew, and the
+# file imports; decode shows the new digit.
+sed 's/"0000000000010000/"0000000100010000/' "$fix/scene3_a.json" > "$work/edit.json"
+if "$tool" encode "$work/edit.json" "$work/edit.scn" && "$tool" check "$work/edit.scn" > /dev/null \
+    && "$tool" decode "$work/edit.scn" | grep -q '"0000000100010000'; then
+    ok "encode after an edit of data writes a file that imports"
+else
+    bad "encode after an edit of data"
+fi
+# With --keep-magic the stale check value is written as given: status 1, and
+# decode still shows the JSON but fails on the CRC.
+expect_fail "data changed (encode --keep-magic)" \
+    "$tool" encode --keep-magic "$work/edit.json" "$work/digit.scn"
 expect_fail "data changed (decode)" "$tool" decode "$work/digit.scn"
 grep -q '"0000000100010000' "$work/out.txt" && grep -q 'does not match its "magic"' "$work/err.txt" \
     && ok "decode shows the damaged text and the failing check" || bad "decode of a damaged file"

@@ -17,6 +17,7 @@
 #include "app/scene_files.h"
 #include "app/scenes/scene_ops.h"
 #include "app/scenes/scene_xfer.h"
+#include "app/shell_hooks.h"
 #include "app/store_wiring.h"
 #include "app/ui_common.h"
 #include "gui/event.h"
@@ -107,6 +108,9 @@ void SceneUiTest::SetUp()
     g_link = {};
     g_link.send = capture;
     busy_create();
+    // A mixer is there: scene operations are not refused as offline. (Before
+    // the page tree, so that the pictures keep the link icon as it was.)
+    shell_set_online(true);
     page_tree_create();
     std::free(import_mailbox_take());
     scene_export_result_take();

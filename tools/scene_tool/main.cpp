@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/protocol/frame.h"
 #include "app/protocol/lang.h"
 #include "app/protocol/param_meta.h"
 #include "app/protocol/param_store.h"
@@ -24,7 +25,11 @@ void usage(FILE *out)
     std::fputs("usage: kl57-scene COMMAND ...\n"
                "  decode FILE       print the JSON text of a scene file (status 1 when it\n"
                "                    would not import; the failing check on stderr)\n"
-               "  encode JSON FILE  write the JSON text of JSON as a scene file\n"
+               "  encode [--keep-magic] JSON FILE\n"
+               "                    write the JSON text of JSON as a scene file; both\n"
+               "                    \"magic\" check values are worked out anew unless\n"
+               "                    --keep-magic writes them as given (to build damaged\n"
+               "                    files); status 1 when the file would not import\n"
                "  check FILE        run the import checks; say which one fails\n"
                "  diff A B          list the parameters and names that differ\n"
                "  --help            this text\n"
@@ -121,7 +126,33 @@ int cmd_decode(const char *path)
     return 0;
 }
 
-int cmd_encode(const char *json_path, const char *path)
+// Sets "magic" of `object` to the check value of `text`.
+void set_magic(cJSON *object, const std::string &text)
+{
+    uint16_t crc = frame_crc(reinterpret_cast<const uint8_t *>(text.data()), text.size());
+    cJSON *m = cJSON_GetObjectItemCaseSensitive(object, "magic");
+    if (m)
+        cJSON_SetNumberValue(m, crc);
+    else
+        cJSON_AddNumberToObject(object, "magic", crc);
+}
+
+// The check values of an edited file, worked out anew: the header's from the
+// code and type texts, the first scene's from its data text.
+void refresh_magic(cJSON *root)
+{
+    const cJSON *code = cJSON_GetObjectItemCaseSensitive(root, "code");
+    const cJSON *type = cJSON_GetObjectItemCaseSensitive(root, "type");
+    if (cJSON_IsString(code) && cJSON_IsString(type))
+        set_magic(root, std::string(code->valuestring) + type->valuestring);
+    cJSON *scenes = cJSON_GetObjectItemCaseSensitive(root, "scenes");
+    cJSON *first = cJSON_IsArray(scenes) ? cJSON_GetArrayItem(scenes, 0) : nullptr;
+    const cJSON *data = first ? cJSON_GetObjectItemCaseSensitive(first, "data") : nullptr;
+    if (cJSON_IsObject(first) && cJSON_IsString(data))
+        set_magic(first, data->valuestring);
+}
+
+int cmd_encode(const char *json_path, const char *path, bool keep_magic)
 {
     std::string text;
     if (!read_file(json_path, &text))
@@ -131,6 +162,8 @@ int cmd_encode(const char *json_path, const char *path)
         std::fprintf(stderr, "kl57-scene: %s: not JSON\n", json_path);
         return 1;
     }
+    if (!keep_magic && cJSON_IsObject(root))
+        refresh_magic(root);
     char *printed = cJSON_PrintUnformatted(root);
     cJSON_Delete(root);
     if (!printed)
@@ -139,11 +172,16 @@ int cmd_encode(const char *json_path, const char *path)
     cJSON_free(printed);
     auto scene = std::make_unique<scene_file_data>();
     scene_check r = parse(bytes, scene.get());
-    if (r != SCENE_OK)
-        std::fprintf(stderr, "kl57-scene: warning: %s will not import: %s\n", path,
-                     scene_check_reason(r));
     scene_scramble(reinterpret_cast<uint8_t *>(bytes.data()), bytes.size());
-    return write_file(path, bytes) ? 0 : 1;
+    if (!write_file(path, bytes))
+        return 1;
+    // Written all the same (a damaged file may be what was wanted), but not
+    // reported as a file the mixer takes.
+    if (r != SCENE_OK) {
+        std::fprintf(stderr, "kl57-scene: %s will not import: %s\n", path, scene_check_reason(r));
+        return 1;
+    }
+    return 0;
 }
 
 bool load_checked(const char *path, scene_file_data *scene)
@@ -233,7 +271,9 @@ int main(int argc, char **argv)
     if (cmd == "decode" && argc == 3)
         return cmd_decode(argv[2]);
     if (cmd == "encode" && argc == 4)
-        return cmd_encode(argv[2], argv[3]);
+        return cmd_encode(argv[2], argv[3], false);
+    if (cmd == "encode" && argc == 5 && !std::strcmp(argv[2], "--keep-magic"))
+        return cmd_encode(argv[3], argv[4], true);
     if (cmd == "check" && argc == 3)
         return cmd_check(argv[2]);
     if (cmd == "diff" && argc == 4)
