@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <unistd.h>
 
@@ -93,19 +94,28 @@ char *waiting_text;
 std::atomic<int> import_error {0};
 
 // The folder of the last file chosen, where the in-window path field starts.
-char last_folder[PATH_SIZE];
-std::atomic<bool> last_folder_set {false};
+// The dialog threads write it and the main thread reads it, and a dialog thread
+// may still be finishing when the next one starts: the lock keeps them apart.
+std::mutex last_folder_lock;
+char last_folder[PATH_SIZE];      // empty: none yet
+char last_folder_copy[PATH_SIZE]; // main thread only
 
 void remember_folder(const char *path)
 {
-    // Written before the flag, read after it: the threads never overlap here,
-    // one dialog runs at a time.
     const char *slash = std::strrchr(path, '/');
     if (!slash || slash == path || size_t(slash - path) >= sizeof last_folder)
         return;
+    std::lock_guard<std::mutex> hold(last_folder_lock);
     std::memcpy(last_folder, path, size_t(slash - path));
     last_folder[slash - path] = 0;
-    last_folder_set = true;
+}
+
+// The last folder as the main thread sees it ("" when none).
+const char *last_folder_get()
+{
+    std::lock_guard<std::mutex> hold(last_folder_lock);
+    std::memcpy(last_folder_copy, last_folder, sizeof last_folder_copy);
+    return last_folder_copy;
 }
 
 bool file_exists(const char *path) { return access(path, F_OK) == 0; }
@@ -245,9 +255,10 @@ void path_entry_open(bool save, char *text)
     pe->layer = layer;
 
     const char *home = std::getenv("HOME");
+    const char *folder = last_folder_get();
     char initial[PATH_SIZE + 16];
     std::snprintf(initial, sizeof initial, "%s/%s",
-                  last_folder_set ? last_folder
+                  *folder         ? folder
                   : home && *home ? home
                                   : ".",
                   save ? "scene.scn" : "");
@@ -296,7 +307,7 @@ void scene_export_overwrite(bool overwrite)
 
 int scene_import_error_take() { return import_error.exchange(0); }
 
-const char *scene_last_folder() { return last_folder_set ? last_folder : ""; }
+const char *scene_last_folder() { return last_folder_get(); }
 
 void scene_import_start()
 {
