@@ -1,5 +1,6 @@
 #include "app/ui_layout.h"
 
+#include "app/palette.h"
 #include "gui/layout.h"
 #include "gui/obj.h"
 #include "gui/style.h"
@@ -20,6 +21,18 @@ obj *bare_layer(obj *parent)
 }
 
 // ---- style shorthands
+
+obj *dialog_panel_create(obj *parent, int width, int height, int padding, int radius)
+{
+    obj *panel = gui::obj_create(parent);
+    set_box_style(panel, width, height, padding, gui::opa_cover, pal_black, radius, 0);
+    gui::set_shadow_width(panel, 20);
+    gui::set_shadow_color(panel, pal_green);
+    gui::set_shadow_opa(panel, gui::opa_cover);
+    gui::obj_set_flag(panel, gui::flag_scrollable, false);
+    gui::obj_center(panel);
+    return panel;
+}
 
 void set_box_style(obj *o, int width, int height, int padding, gui::opa bg_opa, uint16_t bg_colour,
                    int radius, int border_width)

@@ -181,13 +181,7 @@ void create(obj *view, page_id)
     gui::obj_set_flag(view, gui::flag_scrollable, false);
     gui::obj_set_flag(view, gui::flag_clickable, true); // the page below takes no touch
 
-    obj *panel = gui::obj_create(view);
-    set_box_style(panel, gui::pct(90), gui::pct(90), 8, gui::opa_cover, pal_black, 12, 0);
-    gui::set_shadow_width(panel, 20);
-    gui::set_shadow_color(panel, pal_green);
-    gui::set_shadow_opa(panel, gui::opa_cover);
-    gui::obj_set_flag(panel, gui::flag_scrollable, false);
-    gui::obj_center(panel);
+    obj *panel = dialog_panel_create(view, gui::pct(90), gui::pct(90), 8, 12);
     static gui::coord cols[GRID_COLS + 1], rows[GRID_ROWS + 1];
     for (int i = 0; i < GRID_COLS; i++)
         cols[i] = gui::grid_fr(1);

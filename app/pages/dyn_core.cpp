@@ -94,15 +94,9 @@ dyn_page *dyn_page_create(obj *view, unsigned type)
     gui::set_text_font(view, font_get(18));
     gui::obj_set_flag(view, gui::flag_scrollable, false);
 
-    d->panel = gui::obj_create(view);
-    set_box_style(d->panel, gui::pct(80), gui::pct(80), 12, gui::opa_cover, 0x0000, 12, 0);
-    gui::set_shadow_width(d->panel, 20);
-    gui::set_shadow_color(d->panel, pal_green);
-    gui::set_shadow_opa(d->panel, gui::opa_cover);
-    gui::obj_center(d->panel);
+    d->panel = dialog_panel_create(view, gui::pct(80), gui::pct(80), 12, 12);
     set_flex(d->panel, gui::flex_flow::row, gui::flex_align::start, gui::flex_align::start,
              gui::flex_align::start, 4);
-    gui::obj_set_flag(d->panel, gui::flag_scrollable, false);
 
     d->close = dialog_close_create(d->panel);
     gui::obj_listen(d->close, close_clicked, gui::ev_clicked, d);

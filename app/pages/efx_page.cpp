@@ -150,13 +150,7 @@ void popup_open(chan_page *p, int kind)
     gui::obj_set_flag(u.layer, gui::flag_scrollable, false);
     gui::obj_listen(u.layer, popup_event, gui::ev_clicked, p);
 
-    obj *panel = gui::obj_create(u.layer);
-    set_box_style(panel, gui::pct(70), gui::size_content, 16, gui::opa_cover, pal_black, 8, 0);
-    gui::set_shadow_width(panel, 20);
-    gui::set_shadow_color(panel, pal_green);
-    gui::set_shadow_opa(panel, gui::opa_cover);
-    gui::obj_set_flag(panel, gui::flag_scrollable, false);
-    gui::obj_center(panel);
+    obj *panel = dialog_panel_create(u.layer, gui::pct(70), gui::size_content, 16, 8);
     set_flex(panel, gui::flex_flow::column, gui::flex_align::center, gui::flex_align::center,
              gui::flex_align::center, 16);
 

@@ -462,16 +462,10 @@ void build_popup(obj *view)
     gui::obj_set_flag(layer, gui::flag_scrollable, false);
     gui::obj_listen(layer, clicked, gui::ev_clicked, nullptr);
     net->parts[NET_POPUP] = layer;
-    obj *panel = gui::obj_create(layer);
-    set_box_style(panel, gui::pct(50), gui::pct(80), 16, gui::opa_cover, pal_black, 8, 0);
-    gui::set_shadow_width(panel, 20);
-    gui::set_shadow_color(panel, pal_green);
-    gui::set_shadow_opa(panel, gui::opa_cover);
+    obj *panel = dialog_panel_create(layer, gui::pct(50), gui::pct(80), 16, 8);
     set_flex(panel, gui::flex_flow::column, gui::flex_align::start, gui::flex_align::center,
              gui::flex_align::center, 8);
     gui::obj_set_flag(panel, gui::flag_clickable, true); // taps inside do not close it
-    gui::obj_set_flag(panel, gui::flag_scrollable, false);
-    gui::obj_center(panel);
     obj *head = row_of(panel);
     obj *title = white_label(head, lang_text("WIFI热点列表:"));
     gui::set_flex_grow(title, 1);

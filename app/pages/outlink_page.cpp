@@ -68,13 +68,7 @@ void create(obj *view, page_id)
     gui::obj_set_flag(view, gui::flag_scrollable, false);
     gui::obj_set_flag(view, gui::flag_clickable, true); // the page below takes no touch
 
-    obj *panel = gui::obj_create(view);
-    set_box_style(panel, gui::pct(80), gui::pct(80), 12, gui::opa_cover, pal_black, 12, 0);
-    gui::set_shadow_width(panel, 20);
-    gui::set_shadow_color(panel, pal_green);
-    gui::set_shadow_opa(panel, gui::opa_cover);
-    gui::obj_set_flag(panel, gui::flag_scrollable, false);
-    gui::obj_center(panel);
+    obj *panel = dialog_panel_create(view, gui::pct(80), gui::pct(80), 12, 12);
     st->close = dialog_close_create(panel);
     gui::obj_listen(st->close, close_clicked, gui::ev_clicked, st);
 
