@@ -8,64 +8,22 @@ kl57=$1
 wm_close=$2
 out=$3
 here=$(cd "$(dirname "$0")" && pwd)
-netns="$here/../../../shared/tools/netns-run"
+. "$here/../e2e_common.sh"
 
-for tool in Xvfb xdotool import convert; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
-done
-[ -x "$netns" ] || { echo "skipped: no netns-run"; exit 77; }
-
-if [ "${NETNS_RUN_INSIDE:-}" != 1 ]; then
-    exec "$netns" sh "$0" "$@"
-fi
+need_tools Xvfb xdotool import convert
+enter_netns "$@"
 
 rm -rf "$out"
 mkdir -p "$out/run"
-# In sanitizer builds: leaks of the system libraries SDL loads are not ours.
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/lsan.supp"
-fail() { echo "FAIL: $*"; cleanup; exit 1; }
-xvfb_pid=
-kl57_pid=
-cleanup() {
-    [ -n "$kl57_pid" ] && kill "$kl57_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-}
-
-# A free display number, chosen by the server itself.
-exec 3>"$out/display"
-# -noreset: the probe below and the program's own short X connection (the Shift key)
-# must not make the server reset just as the window connects.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset >"$out/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for i in $(seq 1 100); do
-    [ -s "$out/display" ] && break
-    sleep 0.1
-done
-[ -s "$out/display" ] || fail "Xvfb did not start"
-DISPLAY=":$(head -1 "$out/display")"
-export DISPLAY
-# The server may name its display a moment before it takes clients.
-for i in $(seq 1 50); do
-    xdotool getmouselocation >/dev/null 2>&1 && break
-    sleep 0.1
-done
+start_xvfb
 
 cd "$out/run"
 KL57_REPORT_FIRST_FRAME=1 TMPDIR="$out/run" "$kl57" -link demo >"$out/kl57.log" 2>&1 &
 kl57_pid=$!
-
-win=
-for i in $(seq 1 200); do
-    win=$(xdotool search --name '^KL57$' 2>/dev/null | head -1)
-    [ -n "$win" ] && break
-    kill -0 "$kl57_pid" 2>/dev/null || fail "kl57 ended early: $(tail -5 "$out/kl57.log")"
-    sleep 0.1
-done
-[ -n "$win" ] || fail "no window titled KL57"
+find_window
 [ "$(xdotool getwindowname "$win")" = KL57 ] || fail "title"
 
 # Every wait below is for a condition, polled every 0.1 s up to 20 s.
-pixel() { convert "$1" -format "%[pixel:p{$2,$3}]" info:; }
 for i in $(seq 1 200); do
     grep -q '^first frame:' "$out/kl57.log" && break
     sleep 0.1
@@ -82,7 +40,7 @@ done
 [ "$before" != "srgb(0,0,0)" ] || fail "the window stayed black"
 
 # The SYSTEM button of the top bar shows the settings page and is drawn checked.
-xdotool mousemove --window "$win" 665 30 click 1
+click 665 30
 after=$before
 for i in $(seq 1 200); do
     import -window root "$out/after.png" || fail "second screenshot"

@@ -18,41 +18,13 @@ kl57=$1
 sim=$2
 out=$3
 here=$(cd "$(dirname "$0")" && pwd)
-netns="$here/../../../shared/tools/netns-run"
+. "$here/../e2e_common.sh"
 
-for tool in Xvfb xdotool import convert compare; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
-done
-[ -x "$netns" ] || { echo "skipped: no netns-run"; exit 77; }
-
-if [ "${NETNS_RUN_INSIDE:-}" != 1 ]; then
-    exec "$netns" sh "$0" "$@"
-fi
+need_tools Xvfb xdotool import convert compare
+enter_netns "$@"
 
 rm -rf "$out"
 mkdir -p "$out/run"
-. "$here/../e2e_common.sh"
-# above ID COMMAND BEFORE: the simulator's count (reads or writes) of ID went past BEFORE.
-above() { [ "$(ctl "$2 $1")" -gt "$3" ]; }
-# shot NAME: a screenshot once the window stopped changing (two equal pictures in a row).
-shot() {
-    import -window root "$out/$1.png" || fail "screenshot $1"
-    n=0
-    while :; do
-        import -window root "$out/$1.next.png" || fail "screenshot $1"
-        [ "$(compare -metric AE "$out/$1.png" "$out/$1.next.png" null: 2>&1)" = 0 ] && break
-        mv "$out/$1.next.png" "$out/$1.png"
-        n=$((n + 1))
-        [ "$n" -ge 50 ] && fail "the window never settles for $1"
-    done
-    rm -f "$out/$1.next.png"
-}
-# region FILE X Y W H: the mean colour of an area of a screenshot.
-region() { convert "$out/$1.png" -crop "$4x$5+$2+$3" -resize 1x1\! -format "%[pixel:p{0,0}]" info:; }
-# flat FILE X Y W H: true when the area is one colour.
-flat() {
-    [ "$(convert "$out/$1.png" -crop "$4x$5+$2+$3" -format "%[fx:standard_deviation==0]" info:)" = 1 ]
-}
 
 # Identifiers (the mixer's numbering): input 3 (index 2) starts at 63 + 72 * 2.
 IN3=207
@@ -61,43 +33,21 @@ BAND2_FREQ_IN3=$((IN3 + 57))
 BAND2_GAIN_IN3=$((IN3 + 58))
 OUT1_COMP_ON=$((2818 + 78))
 
-exec 3>"$out/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset >"$out/xvfb.log" 2>&1 &
-xvfb_pid=$!
-wait_for 10 test -s "$out/display" || fail "Xvfb did not start"
-DISPLAY=":$(head -1 "$out/display")"
-export DISPLAY
-wait_for 5 xdotool getmouselocation || fail "the X server takes no clients"
-
-"$sim" --control-socket "$out/sim.sock" --log-frames --no-meters >"$out/sim.log" 2>&1 &
-sim_pid=$!
-wait_for 5 ctl clients || fail "the simulator does not answer on its control socket"
+start_xvfb
+start_sim --log-frames --no-meters
 ctl "set $GAIN_IN3 30" >/dev/null
 
 # start_kl57 [OPTION...]: the program on the UDP link to the simulator, until
 # its window shows and the full read is done.
-win=
 start_kl57() {
     [ -n "$kl57_pid" ] && kill "$kl57_pid" 2>/dev/null && wait "$kl57_pid" 2>/dev/null
     full_reads=$(ctl "reads 5940")
-    (cd "$out/run" && TMPDIR="$out/run" exec "$kl57" -link udp -connect 127.0.0.1 "$@") \
-        >>"$out/kl57.log" 2>&1 &
-    kl57_pid=$!
-    win=
-    n=0
-    while [ -z "$win" ]; do
-        win=$(xdotool search --pid "$kl57_pid" --name '^KL57$' 2>/dev/null | head -1)
-        kill -0 "$kl57_pid" 2>/dev/null || fail "kl57 ended early: $(tail -5 "$out/kl57.log")"
-        n=$((n + 1))
-        [ "$n" -ge 200 ] && fail "no window titled KL57"
-        [ -z "$win" ] && sleep 0.1
-    done
+    run_kl57 -link udp -connect 127.0.0.1 "$@"
     wait_for 30 above 5940 reads "$full_reads" || fail "no full read"
 }
-click() { xdotool mousemove --window "$win" "$1" "$2" click 1; }
 
 start_kl57
-shot brief
+steady_shot brief
 # The brief page is built when input 3's strip (third in the first row) is more
 # than one flat colour.
 if flat brief 200 80 90 200; then
@@ -115,7 +65,7 @@ else
     start_kl57 --page input --select 1,2
 fi
 wait_for 5 above $GAIN_IN3 reads "$reads_before" || fail "opening input 3 read nothing of it"
-shot input3
+steady_shot input3
 
 # ---- 2. drag the handle of band 2 up and to the right.
 hx=590
@@ -133,30 +83,30 @@ wait_for 5 above $BAND2_GAIN_IN3 writes "$gain_before" || fail "no write of band
 above $BAND2_FREQ_IN3 writes "$freq_before" || fail "no write of band 2's frequency"
 gain=$(ctl "get $BAND2_GAIN_IN3")
 [ $((gain)) -gt 500 ] || fail "band 2's gain did not go up: $gain"
-shot eq_dragged
+steady_shot eq_dragged
 
 # ---- 3. GAIN, then one wheel step: 30 becomes 29 or 31.
 click 58 750
-shot gain_selected
+steady_shot gain_selected
 xdotool mousemove --window "$win" 640 500 click 4
 wait_for 5 sh -c "[ \$($sim --send $out/sim.sock 'get $GAIN_IN3') != 0x001e ]" ||
     fail "the wheel did not change the gain"
 gain=$(ctl "get $GAIN_IN3")
 [ "$gain" = 0x001f ] || [ "$gain" = 0x001d ] || fail "the wheel moved the gain by more than a step: $gain"
-shot gain_wheel
+steady_shot gain_wheel
 
 # ---- 4. rename through the text entry over the name bar.
 click 1206 775
-shot name_entry
+steady_shot name_entry
 xdotool type --delay 50 "Kick"
 xdotool key Return
 wait_for 5 sh -c "[ \"\$($sim --send $out/sim.sock 'getname 2')\" = '\"Kick\"' ]" ||
     fail "the simulator did not keep the name: $(ctl 'getname 2')"
-shot renamed
+steady_shot renamed
 
 # ---- 5. back.
 click 56 137
-shot back
+steady_shot back
 [ "$(region back 0 300 1280 200)" != "$(region input3 0 300 1280 200)" ] ||
     fail "back did not leave the input page"
 if [ "$brief" = 1 ]; then
@@ -173,15 +123,15 @@ else
     start_kl57 --page output --select 3,0
 fi
 wait_for 5 above $OUT1_COMP_ON reads "$reads_before" || fail "output 1 did not open"
-shot output1
+steady_shot output1
 click 584 638
-shot outcomp
+steady_shot outcomp
 [ "$(region outcomp 140 150 80 40)" != "$(region output1 140 150 80 40)" ] ||
     fail "the compressor dialog did not open"
 before=$(ctl "writes $OUT1_COMP_ON")
 click 746 189
 wait_for 5 above $OUT1_COMP_ON writes "$before" || fail "the compressor switch wrote nothing"
-shot outcomp_switched
+steady_shot outcomp_switched
 kill -0 "$kl57_pid" 2>/dev/null || fail "kl57 ended"
 cleanup
 echo "ok"

@@ -15,23 +15,17 @@ kl57=$1
 sim=$2
 out=$3
 here=$(cd "$(dirname "$0")" && pwd)
-netns="$here/../../../shared/tools/netns-run"
+. "$here/../e2e_common.sh"
 
-for tool in Xvfb xdotool import convert compare; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
-done
-
+need_tools Xvfb xdotool import convert compare
 # ctest starts it in a namespace of its own (tests/own_netns.sh); by hand it
 # goes into one through netns-run.
 if [ "${NETNS_RUN_INSIDE:-}" != 1 ] && [ "$(ip -o link 2>/dev/null | wc -l)" != 1 ]; then
-    [ -x "$netns" ] || { echo "skipped: no netns-run"; exit 77; }
-    exec "$netns" sh "$0" "$@"
+    enter_netns "$@"
 fi
 
 rm -rf "$out"
 mkdir -p "$out/run" "$out/demo"
-. "$here/../e2e_common.sh"
-shot() { import -window root "$out/$1.png" || fail "screenshot $1"; }
 # same_region A B W H X Y: the two screenshots agree exactly in that rectangle.
 same_region() {
     pixels=$(compare -metric AE -extract "$3x$4+$5+$6" "$out/$1.png" "$out/$2.png" null: 2>&1)
@@ -48,15 +42,7 @@ start_kl57() {
     shift
     (cd "$dir" && TMPDIR="$dir" exec "$kl57" "$@") >"$dir/kl57.log" 2>&1 &
     kl57_pid=$!
-    win=
-    tries=0
-    while [ -z "$win" ]; do
-        win=$(xdotool search --name '^KL57$' 2>/dev/null | head -1)
-        kill -0 "$kl57_pid" 2>/dev/null || fail "kl57 ended early: $(tail -5 "$dir/kl57.log")"
-        tries=$((tries + 1))
-        [ "$tries" -ge 200 ] && fail "no window titled KL57"
-        [ -z "$win" ] && sleep 0.1
-    done
+    find_window "$dir/kl57.log"
 }
 stop_kl57() {
     kill "$kl57_pid" 2>/dev/null
@@ -81,18 +67,9 @@ NAME="92 35 200 271"
 NAME_X=245
 NAME_Y=288
 
-exec 3>"$out/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset >"$out/xvfb.log" 2>&1 &
-xvfb_pid=$!
-wait_for 10 test -s "$out/display" || fail "Xvfb did not start"
-DISPLAY=":$(head -1 "$out/display")"
-export DISPLAY
-wait_for 5 xdotool getmouselocation || fail "the X server takes no clients"
-
+start_xvfb
 # Replies held a little, so that the full read takes a while.
-"$sim" --control-socket "$out/sim.sock" --log-frames --no-meters --delay 20 >"$out/sim.log" 2>&1 &
-sim_pid=$!
-wait_for 5 ctl clients || fail "the simulator does not answer on its control socket"
+start_sim --log-frames --no-meters --delay 20
 # Input 3 at 0 dB with both flag bits set.
 ctl "set $FADER_IN3 0xC4B0" >/dev/null
 

@@ -19,20 +19,13 @@ sim=$2
 wm_close=$3
 out=$4
 here=$(cd "$(dirname "$0")" && pwd)
-netns="$here/../../../shared/tools/netns-run"
+. "$here/../e2e_common.sh"
 
-for tool in Xvfb xdotool import convert ip; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
-done
-[ -x "$netns" ] || { echo "skipped: no netns-run"; exit 77; }
-
-if [ "${NETNS_RUN_INSIDE:-}" != 1 ]; then
-    exec "$netns" sh "$0" "$@"
-fi
+need_tools Xvfb xdotool import convert ip
+enter_netns "$@"
 
 rm -rf "$out"
 mkdir -p "$out/run" "$out/config"
-. "$here/../e2e_common.sh"
 
 # The discovery request goes to the /24 broadcast address of loopback. Only a
 # broadcast reaches every simulator on the shared port, so in this namespace of
@@ -41,15 +34,8 @@ mkdir -p "$out/run" "$out/config"
 ip route add broadcast 127.0.0.255 dev lo table local proto kernel scope link src 127.0.0.1 ||
     fail "cannot make 127.0.0.255 a broadcast address"
 
-exec 3>"$out/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset >"$out/xvfb.log" 2>&1 &
-xvfb_pid=$!
-wait_for 10 test -s "$out/display" || fail "Xvfb did not start"
-DISPLAY=":$(head -1 "$out/display")"
-export DISPLAY
-wait_for 5 xdotool getmouselocation || fail "the X server takes no clients"
+start_xvfb
 
-shot() { import -window root "$out/$1.png" || fail "screenshot $1"; }
 # The colour of one pixel of a fresh screenshot.
 pixel_now() {
     import -window root "$out/probe.png" 2>/dev/null &&
@@ -83,17 +69,8 @@ mkfifo "$out/run/preset.bin"
 (cd "$out/run" && XDG_CONFIG_HOME="$out/config" KL57_DISCOVER_IFACES=lo TMPDIR="$out/run" \
     exec "$kl57") >"$out/kl57.log" 2>&1 &
 kl57_pid=$!
-win=
-n=0
-while [ -z "$win" ]; do
-    win=$(xdotool search --name '^KL57$' 2>/dev/null | head -1)
-    kill -0 "$kl57_pid" 2>/dev/null || fail "kl57 ended early: $(tail -5 "$out/kl57.log")"
-    n=$((n + 1))
-    [ "$n" -ge 200 ] && fail "no window titled KL57"
-    [ -z "$win" ] && sleep 0.1
-done
+find_window
 [ -p "$out/run/preset.bin" ] || fail "the FIFO was replaced"
-click() { xdotool mousemove --window "$win" "$1" "$2" click 1; }
 keys() { xdotool key --window "$win" "$@"; }
 
 wait_for 20 log_has 1 "device list: 0 mixer(s) answered" || fail "no end of the first round"

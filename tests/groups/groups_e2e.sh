@@ -15,38 +15,14 @@ kl57=$1
 sim=$2
 out=$3
 here=$(cd "$(dirname "$0")" && pwd)
-netns="$here/../../../shared/tools/netns-run"
+. "$here/../e2e_common.sh"
 
-for tool in Xvfb xdotool import convert; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
-done
-[ -x "$netns" ] || { echo "skipped: no netns-run"; exit 77; }
-
-if [ "${NETNS_RUN_INSIDE:-}" != 1 ]; then
-    exec "$netns" sh "$0" "$@"
-fi
-# A namespace of its own as well: other window tests of the same ctest run start
-# their simulators on the same default ports.
-if [ "${GROUPS_WINDOW_OWN_NETNS:-}" != 1 ]; then
-    GROUPS_WINDOW_OWN_NETNS=1 exec sh "$here/../own_netns.sh" sh "$0" "$@"
-fi
+need_tools Xvfb xdotool import convert
+enter_netns "$@"
+own_netns GROUPS_WINDOW_OWN_NETNS "$@"
 
 rm -rf "$out"
 mkdir -p "$out/run"
-. "$here/../e2e_common.sh"
-shot() { import -window root "$out/$1.png"; }
-# The mean colour of a screen rectangle (X Y W H) as "R G B", 0..255.
-colour_at() {
-    import -window root -crop "$3x$4+$1+$2" +repage -resize 1x1\! -depth 8 txt:- 2>/dev/null |
-        sed -n 's/^0,0: *(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p'
-}
-near() {
-    set -- $(colour_at "$1" "$2" "$3" "$4") "$5" "$6" "$7"
-    [ $# -eq 6 ] || return 1
-    for d in $(($1 - $4)) $(($2 - $5)) $(($3 - $6)); do
-        [ "${d#-}" -le 24 ] || return 1
-    done
-}
 # text_in X Y W H green|red: some pixel of the rectangle is strongly that colour
 # (a line of text in it).
 text_in() {
@@ -70,19 +46,9 @@ IN3_ON=$((63 + 72 * 2 + 10))
 IN1_C20=$((63 + 20))
 IN1_C40=$((63 + 40))
 
-exec 3>"$out/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset >"$out/xvfb.log" 2>&1 &
-xvfb_pid=$!
-wait_for 10 test -s "$out/display" || fail "Xvfb did not start"
-DISPLAY=":$(head -1 "$out/display")"
-export DISPLAY
-wait_for 5 xdotool getmouselocation || fail "the X server takes no clients"
+start_xvfb
+start_sim --log-frames --no-meters
 
-"$sim" --control-socket "$out/sim.sock" --log-frames --no-meters >"$out/sim.log" 2>&1 &
-sim_pid=$!
-wait_for 5 ctl clients || fail "the simulator does not answer on its control socket"
-
-win=
 # start_kl57 [ARGS...]: a fresh program (the last one ended), its window found
 # and both full reads done.
 start_kl57() {
@@ -91,23 +57,9 @@ start_kl57() {
         wait "$kl57_pid" 2>/dev/null
     fi
     : >"$out/kl57.log"
-    (cd "$out/run" && TMPDIR="$out/run" exec "$kl57" -link udp -connect 127.0.0.1 "$@") \
-        >"$out/kl57.log" 2>&1 &
-    kl57_pid=$!
-    win=
-    n=0
-    while [ -z "$win" ]; do
-        win=$(xdotool search --name '^KL57$' 2>/dev/null | head -1)
-        kill -0 "$kl57_pid" 2>/dev/null || fail "kl57 ended early: $(tail -5 "$out/kl57.log")"
-        n=$((n + 1))
-        [ "$n" -ge 200 ] && fail "no window titled KL57"
-        [ -z "$win" ] && sleep 0.1
-    done
-    # Input is blocked while a full read runs: wait for the second one as well.
-    reads_done() { [ "$(grep -c 'read finished' "$out/kl57.log")" -ge 2 ]; }
+    run_kl57 -link udp -connect 127.0.0.1 "$@"
     wait_for 30 reads_done || fail "the second full read did not finish"
 }
-click() { xdotool mousemove --window "$win" "$1" "$2" click 1; }
 
 # ---- 1. the DCA page from layer 3's DCA 1.
 start_kl57

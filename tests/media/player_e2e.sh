@@ -15,24 +15,14 @@ kl57=$1
 sim=$2
 out=$3
 here=$(cd "$(dirname "$0")" && pwd)
-netns="$here/../../../shared/tools/netns-run"
+. "$here/../e2e_common.sh"
 
-for tool in Xvfb xdotool import; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
-done
-[ -x "$netns" ] || { echo "skipped: no netns-run"; exit 77; }
-
-if [ "${NETNS_RUN_INSIDE:-}" != 1 ]; then
-    exec "$netns" sh "$0" "$@"
-fi
-if [ "${PLAYER_WINDOW_OWN_NETNS:-}" != 1 ]; then
-    PLAYER_WINDOW_OWN_NETNS=1 exec sh "$here/../own_netns.sh" sh "$0" "$@"
-fi
+need_tools Xvfb xdotool import
+enter_netns "$@"
+own_netns PLAYER_WINDOW_OWN_NETNS "$@"
 
 rm -rf "$out"
 mkdir -p "$out/run" "$out/disk"
-. "$here/../e2e_common.sh"
-shot() { import -window root "$out/$1.png"; }
 
 # The disk: files at the root, three folders (one nested, one with an emoji in
 # its name) and an empty one.
@@ -58,31 +48,10 @@ option_y() { echo $((SOURCE_Y + ${OPTION_FIRST:-46} + ${OPTION_STEP:-40} * $1));
 RECORD_X=640
 RECORD_Y=553
 
-exec 3>"$out/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset >"$out/xvfb.log" 2>&1 &
-xvfb_pid=$!
-wait_for 10 test -s "$out/display" || fail "Xvfb did not start"
-DISPLAY=":$(head -1 "$out/display")"
-export DISPLAY
-wait_for 5 xdotool getmouselocation || fail "the X server takes no clients"
+start_xvfb
+start_sim --media "$out/disk" --log-frames --no-meters
 
-"$sim" --media "$out/disk" --control-socket "$out/sim.sock" --log-frames --no-meters >"$out/sim.log" 2>&1 &
-sim_pid=$!
-wait_for 5 ctl clients || fail "the simulator does not answer on its control socket"
-
-(cd "$out/run" && TMPDIR="$out/run" exec "$kl57" -link udp -connect 127.0.0.1) >"$out/kl57.log" 2>&1 &
-kl57_pid=$!
-win=
-n=0
-while [ -z "$win" ]; do
-    win=$(xdotool search --name '^KL57$' 2>/dev/null | head -1)
-    kill -0 "$kl57_pid" 2>/dev/null || fail "kl57 ended early: $(tail -5 "$out/kl57.log")"
-    n=$((n + 1))
-    [ "$n" -ge 200 ] && fail "no window titled KL57"
-    [ -z "$win" ] && sleep 0.1
-done
-click() { xdotool mousemove --window "$win" "$1" "$2" click 1; }
-reads_done() { [ "$(grep -c 'read finished' "$out/kl57.log")" -ge 2 ]; }
+run_kl57 -link udp -connect 127.0.0.1
 wait_for 30 reads_done || fail "the full reads did not finish"
 
 state() { ctl "media state"; }

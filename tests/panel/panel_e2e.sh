@@ -17,24 +17,14 @@ kl57=$1
 sim=$2
 out=$3
 here=$(cd "$(dirname "$0")" && pwd)
-netns="$here/../../../shared/tools/netns-run"
+. "$here/../e2e_common.sh"
 
-for tool in Xvfb xdotool import; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
-done
-[ -x "$netns" ] || { echo "skipped: no netns-run"; exit 77; }
-
-if [ "${NETNS_RUN_INSIDE:-}" != 1 ]; then
-    exec "$netns" sh "$0" "$@"
-fi
-if [ "${PANEL_WINDOW_OWN_NETNS:-}" != 1 ]; then
-    PANEL_WINDOW_OWN_NETNS=1 exec sh "$here/../own_netns.sh" sh "$0" "$@"
-fi
+need_tools Xvfb xdotool import
+enter_netns "$@"
+own_netns PANEL_WINDOW_OWN_NETNS "$@"
 
 rm -rf "$out"
 mkdir -p "$out/run"
-. "$here/../e2e_common.sh"
-shot() { import -window root "$out/$1.png"; }
 # The mean brightness (R + G + B, 0..765) of a screen rectangle X Y W H.
 brightness() {
     import -window root -crop "$3x$4+$1+$2" +repage -resize 1x1\! -depth 8 txt:- 2>/dev/null |
@@ -55,33 +45,12 @@ IN3_FADER=$((63 + 72 * 2 + 12))
 IN14_FADER=$((63 + 72 * 13 + 12))
 LOCK_MODE=5140
 
-exec 3>"$out/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset >"$out/xvfb.log" 2>&1 &
-xvfb_pid=$!
-wait_for 10 test -s "$out/display" || fail "Xvfb did not start"
-DISPLAY=":$(head -1 "$out/display")"
-export DISPLAY
-wait_for 5 xdotool getmouselocation || fail "the X server takes no clients"
-
-"$sim" --control-socket "$out/sim.sock" --log-frames --no-meters >"$out/sim.log" 2>&1 &
-sim_pid=$!
-wait_for 5 ctl clients || fail "the simulator does not answer on its control socket"
+start_xvfb
+start_sim --log-frames --no-meters
 # Input 14's fader somewhere a motor can be checked for.
 ctl "set $IN14_FADER 900" >/dev/null || fail "the simulator took no set"
 
-(cd "$out/run" && TMPDIR="$out/run" exec "$kl57" -link udp -connect 127.0.0.1 \
-    --take-over-panel) >"$out/kl57.log" 2>&1 &
-kl57_pid=$!
-win=
-n=0
-while [ -z "$win" ]; do
-    win=$(xdotool search --name '^KL57$' 2>/dev/null | head -1)
-    kill -0 "$kl57_pid" 2>/dev/null || fail "kl57 ended early: $(tail -5 "$out/kl57.log")"
-    n=$((n + 1))
-    [ "$n" -ge 200 ] && fail "no window titled KL57"
-    [ -z "$win" ] && sleep 0.1
-done
-reads_done() { [ "$(grep -c 'read finished' "$out/kl57.log")" -ge 2 ]; }
+run_kl57 -link udp -connect 127.0.0.1 --take-over-panel
 wait_for 30 reads_done || fail "the second full read did not finish"
 key() { xdotool key --window "$win" "$@"; }
 xdotool mousemove --window "$win" 640 20

@@ -11,33 +11,14 @@ kl57=$1
 sim=$2
 out=$3
 here=$(cd "$(dirname "$0")" && pwd)
-netns="$here/../../../shared/tools/netns-run"
+. "$here/../e2e_common.sh"
 
-for tool in Xvfb xdotool import convert compare; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
-done
-[ -x "$netns" ] || { echo "skipped: no netns-run"; exit 77; }
-if [ "${NETNS_RUN_INSIDE:-}" != 1 ]; then
-    exec "$netns" sh "$0" "$@"
-fi
-if [ "${SETTINGS_WINDOW_OWN_NETNS:-}" != 1 ]; then
-    SETTINGS_WINDOW_OWN_NETNS=1 exec sh "$here/../own_netns.sh" sh "$0" "$@"
-fi
+need_tools Xvfb xdotool import convert compare
+enter_netns "$@"
+own_netns SETTINGS_WINDOW_OWN_NETNS "$@"
 
 rm -rf "$out"
 mkdir -p "$out/run"
-. "$here/../e2e_common.sh"
-# Polls a shell condition every 0.1 s for up to 20 s.
-until_true() {
-    for i in $(seq 1 ${POLLS:-200}); do
-        eval "$1" && return 0
-        sleep 0.1
-    done
-    return 1
-}
-pixel() { convert "$1" -format "%[pixel:p{$2,$3}]" info:; }
-shot() { import -window root "$out/$1.png" || fail "screenshot $1"; }
-click() { xdotool mousemove --window "$win" "$1" "$2" click 1; }
 # Pixels that differ between two screenshots inside WxH+X+Y.
 differ() {
     compare -metric AE -crop "$3" "$out/$1.png" "$out/$2.png" null: 2>&1 | cut -d' ' -f1
@@ -46,27 +27,16 @@ differ() {
 white() { pixel "$out/$1.png" "$2" "$3" | grep -q "^srgb(25[0-5],25[0-5],25[0-5])$"; }
 simsay() { "$sim" --send "$out/sim.sock" "$@"; }
 
-exec 3>"$out/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset >"$out/xvfb.log" 2>&1 &
-xvfb_pid=$!
-until_true '[ -s "$out/display" ]' || fail "Xvfb did not start"
-DISPLAY=":$(head -1 "$out/display")"
-export DISPLAY
-until_true 'xdotool getmouselocation >/dev/null 2>&1' || fail "X server takes no clients"
+start_xvfb
 
 cd "$out/run"
 printf '[app]\nLANG=en\n' > nativecfg.ini
 printf 'pw1\n' > "$out/password"
-"$sim" --verbose --no-meters --name Stage --password-file "$out/password" \
-    --control-socket "$out/sim.sock" >"$out/sim.log" 2>&1 &
-sim_pid=$!
-until_true '[ -S "$out/sim.sock" ]' || fail "the simulator did not start: $(tail -3 "$out/sim.log")"
+start_sim --verbose --no-meters --name Stage --password-file "$out/password"
 
 KL57_REPORT_FIRST_FRAME=1 TMPDIR="$out/run" "$kl57" -link tcp >"$out/kl57.log" 2>&1 &
 kl57_pid=$!
-win=
-until_true 'win=$(xdotool search --name "^KL57$" 2>/dev/null | head -1); [ -n "$win" ]' \
-    || fail "no window: $(tail -5 "$out/kl57.log")"
+find_window
 until_true 'grep -q "read finished" "$out/kl57.log"' || fail "no full read: $(tail -5 "$out/kl57.log")"
 
 # SYSTEM opens the hub on the scene page; the System row shows the device name.
