@@ -42,8 +42,12 @@ ctl "set $GAIN_IN3 30" >/dev/null
 start_kl57() {
     [ -n "$kl57_pid" ] && kill "$kl57_pid" 2>/dev/null && wait "$kl57_pid" 2>/dev/null
     full_reads=$(ctl "reads 5940")
+    finished=$(grep -c 'read finished' "$out/kl57.log" 2>/dev/null || true)
     run_kl57 -link udp -connect 127.0.0.1 "$@"
     wait_for 30 above 5940 reads "$full_reads" || fail "no full read"
+    # The program's side: the last answer taken in and the pages live.
+    wait_for 30 sh -c "[ \$(grep -c 'read finished' '$out/kl57.log') -gt ${finished:-0} ]" ||
+        fail "the full read did not finish"
 }
 
 start_kl57
