@@ -94,6 +94,35 @@ void report(benchmark::State &state, double total_ms, long passes, int events)
     state.counters["passes_per_event"] = double(passes) / events;
 }
 
+// What the events of one benchmark added up to.
+struct tally {
+    double total_ms = 0;
+    long passes = 0;
+    int events = 0;
+};
+
+// Sends one control command to the simulated panel and runs the program's loop
+// until `done`; the time goes to the iteration and the tally. False (and the
+// benchmark skipped with `error`) when it did not happen within 2 s.
+template <typename F>
+bool timed_event(benchmark::State &state, tally &t, const char *cmd, const char *args, F done,
+                 const char *error)
+{
+    auto t0 = clock_type::now();
+    command(cmd, args);
+    int p = run_until(done);
+    double ms = std::chrono::duration<double, std::milli>(clock_type::now() - t0).count();
+    if (p < 0) {
+        state.SkipWithError(error);
+        return false;
+    }
+    state.SetIterationTime(ms / 1000);
+    t.total_ms += ms;
+    t.passes += p;
+    t.events++;
+    return true;
+}
+
 void key_to_led(benchmark::State &state)
 {
     if (!start()) {
@@ -102,25 +131,15 @@ void key_to_led(benchmark::State &state)
     }
     command("key", "59"); // layer 1: key 16 is input 1's mute
     run_until([] { return sim_panel_led(58); });
-    double total = 0;
-    long passes = 0;
-    int events = 0;
+    tally t;
     for (auto _ : state) {
         bool lit = sim_panel_led(16);
-        auto t0 = clock_type::now();
-        command("key", "16");
-        int p = run_until([lit] { return sim_panel_led(16) != lit; });
-        double ms = std::chrono::duration<double, std::milli>(clock_type::now() - t0).count();
-        if (p < 0) {
-            state.SkipWithError("the LED did not change within 2 s");
+        if (!timed_event(
+                state, t, "key", "16", [lit] { return sim_panel_led(16) != lit; },
+                "the LED did not change within 2 s"))
             return;
-        }
-        state.SetIterationTime(ms / 1000);
-        total += ms;
-        passes += p;
-        events++;
     }
-    report(state, total, passes, events);
+    report(state, t.total_ms, t.passes, t.events);
 }
 
 void fader_to_write(benchmark::State &state)
@@ -132,26 +151,17 @@ void fader_to_write(benchmark::State &state)
     command("key", "59");
     run_until([] { return sim_panel_led(58); });
     const param_id in3_fader = 63 + 72 * 2 + 12;
-    double total = 0;
-    long passes = 0;
-    int events = 0;
+    tally t;
     uint16_t value = 600;
     for (auto _ : state) {
         value = value == 600 ? 900 : 600;
-        auto t0 = clock_type::now();
-        command("fader", ("2 " + std::to_string(value)).c_str());
-        int p = run_until([value, in3_fader] { return sim->words[in3_fader] == value; });
-        double ms = std::chrono::duration<double, std::milli>(clock_type::now() - t0).count();
-        if (p < 0) {
-            state.SkipWithError("the write did not arrive within 2 s");
+        if (!timed_event(
+                state, t, "fader", ("2 " + std::to_string(value)).c_str(),
+                [value, in3_fader] { return sim->words[in3_fader] == value; },
+                "the write did not arrive within 2 s"))
             return;
-        }
-        state.SetIterationTime(ms / 1000);
-        total += ms;
-        passes += p;
-        events++;
     }
-    report(state, total, passes, events);
+    report(state, t.total_ms, t.passes, t.events);
 }
 
 void layer_change(benchmark::State &state)
@@ -160,9 +170,7 @@ void layer_change(benchmark::State &state)
         state.SkipWithError("the program or the simulator did not start");
         return;
     }
-    double total = 0;
-    long passes = 0;
-    int events = 0;
+    tally t;
     int layer = 0;
     for (auto _ : state) {
         layer = layer == 0 ? 1 : 0;
@@ -178,27 +186,19 @@ void layer_change(benchmark::State &state)
             }
             expect[13] = uint16_t(sim->words[4634] & 0x3FFF);
         }
-        auto t0 = clock_type::now();
-        command("key", layer == 0 ? "59" : "60");
-        int p = run_until([&expect, layer] {
+        auto arrived = [&expect, layer] {
             if (!sim_panel_led(58 + layer) || sim_panel_led(58 + (1 - layer)))
                 return false;
             for (int i = 0; i < 14; i++)
                 if (sim_panel_position(i) != expect[i])
                     return false;
             return true;
-        });
-        double ms = std::chrono::duration<double, std::milli>(clock_type::now() - t0).count();
-        if (p < 0) {
-            state.SkipWithError("the positions and LEDs did not arrive within 2 s");
+        };
+        if (!timed_event(state, t, "key", layer == 0 ? "59" : "60", arrived,
+                         "the positions and LEDs did not arrive within 2 s"))
             return;
-        }
-        state.SetIterationTime(ms / 1000);
-        total += ms;
-        passes += p;
-        events++;
     }
-    report(state, total, passes, events);
+    report(state, t.total_ms, t.passes, t.events);
 }
 
 } // namespace
